@@ -1,0 +1,25 @@
+// zelmor: picks the backend from the command line and runs the game on it.
+#include <cstdio>
+#include <cstring>
+
+#include "platform/program.h"
+#include "shell/game_state_json.h"
+#include "shell/main_flow.h"
+#include "timer/interval_timer.h"
+
+int main(int argc, char** argv) {
+  zelmor::ProgramHooks hooks;
+  hooks.program = zelmor::RunZelmor;
+  hooks.gameJson = zelmor::GameStateJson;
+  hooks.timerJson = zelmor::TimerStateJson;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+      std::fputs(zelmor::UsageText().c_str(), stdout);
+      return 0;
+    }
+  }
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--headless") == 0) return zelmor::RunHeadless(argc, argv, hooks);
+  }
+  return zelmor::RunWindow(argc, argv, hooks);
+}

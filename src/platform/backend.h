@@ -1,0 +1,43 @@
+// The narrow seam between the platform services and what shows them: present a frame, pump input,
+// keep the clock, play the speaker. The window backend (sdl/) and the headless backend (headless/)
+// implement it; the services never know which one runs.
+#pragma once
+
+#include <cstdint>
+
+namespace zelmor {
+
+class Backend {
+ public:
+  virtual ~Backend() = default;
+
+  // The platform clock in microseconds since the program started.
+  virtual int64_t NowMicros() = 0;
+
+  // Let time pass until the clock reaches `deadline`, taking in keystrokes and showing frames meanwhile.
+  // Window: sleeps (never a busy loop). Headless: moves the virtual clock; ends the run (time-limit) if the
+  // deadline passes --until.
+  virtual void WaitUntil(int64_t deadlineMicros) = 0;
+
+  // Take in the keystrokes that have arrived by now (into the Machine's keyboard buffer).
+  virtual void PollInput() = 0;
+
+  // Called by ReadKey/ReadLn when the keyboard buffer is empty: return once a keystroke is in it.
+  // Headless: moves the clock to the next scripted keystroke, or ends the run (keys-exhausted).
+  virtual void WaitForKey() = 0;
+
+  // The picture has changed; the window shows it at the display's rate, never once per call.
+  virtual void ScreenChanged() {}
+
+  // One frame of a wipe-in is complete: the window presents it and holds it for 1/70 s; headless does nothing.
+  virtual void PacedFrame() {}
+
+  // The speaker changed at the current clock (the edge is already on the Machine's timeline).
+  virtual void SpeakerChanged() {}
+};
+
+// The backend in force. Tests and main install one; with none installed a headless one with no keys is used.
+Backend& TheBackend();
+void InstallBackend(Backend* backend);
+
+}  // namespace zelmor

@@ -1,0 +1,28 @@
+// Running the program on a backend. main picks the backend from the command line; the game hands over its
+// entry and what the headless dumps show of its state.
+#pragma once
+
+#include <string>
+
+#include "platform/program_end.h"
+
+namespace zelmor {
+
+struct ProgramHooks {
+  void (*program)() = nullptr;          // the game, from start-up to its end
+  std::string (*gameJson)() = nullptr;  // GameState as a JSON object, for state.json
+  std::string (*timerJson)() = nullptr; // TimerState as a JSON object, for state.json
+};
+
+// Runs hooks.program on the backend in force and returns how it ended.
+ProgramEnd RunProgram(const ProgramHooks& hooks);
+
+// The two front ends. Each parses its own options, installs its backend, runs the program and returns the
+// process's exit status.
+int RunHeadless(int argc, char** argv, const ProgramHooks& hooks);
+int RunWindow(int argc, char** argv, const ProgramHooks& hooks);
+
+// The text for --help, covering both backends.
+std::string UsageText();
+
+}  // namespace zelmor

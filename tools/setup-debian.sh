@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Installs what building, playing and testing ZELMOR need on Debian, when it is missing.
+# As root it runs apt-get; otherwise it names the packages to install.
+set -eu
+packages=(
+  cmake g++ make pkg-config python3
+  libsdl2-dev libpng-dev libgtest-dev libgmock-dev libbenchmark-dev
+  hershey-fonts-data xfonts-terminus        # font sources for tools/make_fonts.py
+  xvfb xdotool imagemagick xauth             # the window tests play a real window under Xvfb
+)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+if [ "$(id -u)" -eq 0 ]; then
+  echo "installing: ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+else
+  echo "missing packages: ${missing[*]}" >&2
+  echo "install them with: sudo apt-get install ${missing[*]}" >&2
+  exit 1
+fi
