@@ -26,10 +26,13 @@ class Backend {
   // Headless: moves the clock to the next scripted keystroke, or ends the run (keys-exhausted).
   virtual void WaitForKey() = 0;
 
-  // The picture has changed; the window shows it at the display's rate, never once per call.
-  virtual void ScreenChanged() {}
+  // A keystroke was taken out of the keyboard buffer by ReadKey or ReadLn (the headless key script
+  // times its next keystroke from this moment).
+  virtual void KeystrokeTaken() {}
 
-  // One frame of a wipe-in is complete: the window presents it and holds it for 1/70 s; headless does nothing.
+  // One frame of an animation without waits of its own is complete (WaitRetrace): the window presents it
+  // and holds it for 1/70 s; headless spends no time on it. The window shows the screens at the display's
+  // rate whenever the program waits, so nothing else needs to ask for a frame.
   virtual void PacedFrame() {}
 
   // The speaker changed at the current clock (the edge is already on the Machine's timeline).

@@ -27,5 +27,6 @@ void Circle(int, int, int) {}
 void FloodFill(int, int, int) {}
 void PutPixel(int, int, int) {}
 int GetPixel(int, int) { return 0; }
+void WaitRetrace() {}
 
 }  // namespace zelmor

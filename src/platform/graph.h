@@ -66,4 +66,8 @@ void OutTextXY(int x, int y, std::string_view text);
 int TextWidth(std::string_view text);
 int TextHeight(std::string_view text);
 
+// Shows the page and waits for the display's next frame, as a program on the PC waited for the vertical
+// retrace: the wipe-ins call it after each of their frames, which have no wait of their own.
+void WaitRetrace();
+
 }  // namespace zelmor
