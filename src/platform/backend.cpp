@@ -1,23 +1,21 @@
-// (stub: to be written)
 #include "platform/backend.h"
+
+#include "platform/headless/headless_backend.h"
 
 namespace zelmor {
 
 namespace {
-class NullBackend final : public Backend {
- public:
-  int64_t NowMicros() override { return now_; }
-  void WaitUntil(int64_t deadline) override { if (deadline > now_) now_ = deadline; }
-  void PollInput() override {}
-  void WaitForKey() override {}
- private:
-  int64_t now_ = 0;
-};
-NullBackend nullBackend;
 Backend* installed = nullptr;
+
+// Without an installed backend (a test that calls the services directly) the clock is virtual, no key
+// ever comes, and no limit ends the run by time: a wait for a key ends it as keys-exhausted.
+Backend& DefaultBackend() {
+  static HeadlessBackend backend(KeyScript{}, HeadlessLimits{-1, -1});
+  return backend;
+}
 }  // namespace
 
-Backend& TheBackend() { return installed != nullptr ? *installed : nullBackend; }
+Backend& TheBackend() { return installed != nullptr ? *installed : DefaultBackend(); }
 void InstallBackend(Backend* backend) { installed = backend; }
 
 }  // namespace zelmor

@@ -1,17 +1,51 @@
-// (stub: to be written)
 #include "platform/program.h"
 
 namespace zelmor {
 
 ProgramEnd RunProgram(const ProgramHooks& hooks) {
+  // Halt, Ctrl-Break, a run-time error and the backends' limits all unwind to here; anything else is a
+  // fault and is left to surface.
   try {
-    hooks.program();
+    if (hooks.program != nullptr) hooks.program();
   } catch (const ProgramEnd& end) {
     return end;
   }
-  return ProgramEnd{};
+  return ProgramEnd{EndReason::Halt, 0};
 }
 
-std::string UsageText() { return "usage: zelmor [--headless ...]\n"; }
+std::string UsageText() {
+  return R"(usage: zelmor [window options]
+       zelmor --headless [headless options]
+
+Plays ZELMOR, the area-capture game, in a window; or headless, on a virtual clock with keys from a script.
+
+Window options:
+  --scale N          window N times the size of the 640x350 picture
+  --fullscreen       start in fullscreen
+  --square-pixels    show the 640x350 picture with square pixels instead of at 4:3
+  --integer-scale    scale by whole numbers only
+  --mute             no sound
+  --volume N         sound volume, 0-100
+  --seed N           fixed random seed (Randomize keeps it)
+  --help             this text
+
+Headless options:
+  --headless         run without a window or sound device
+  --keys SCRIPT      the keys to press, e.g. 'Space wait:500 "bob" Enter'
+  --keys-file FILE   the key script from FILE (- for standard input)
+  --seed N           random seed (default 1)
+  --linger MS        once the script is used up, end after MS virtual ms (default 1000)
+  --until MS         end when the virtual clock reaches MS
+  --dump DIR         write state.json, framebuffer.bin, textbuffer.bin, screen.png, speaker.wav to DIR
+  --verbose          report how the run ended on standard error
+
+Key script: "text" (\" and \\ escape), Esc Enter Space Backspace Tab Up Down Left Right Home End
+PgUp PgDn Ins Del F1..F12, code:N (0-255), break (Ctrl-Break), wait:MS before the next keystroke,
+[ ... ] keystrokes that arrive together, # comment to the end of the line. See docs/headless.md.
+
+Exit status: the program's exit code when it ends itself, else 0; 2 for a bad command line or key
+script (nothing runs), 3 when the dumps cannot be written.
+)";
+}
 
 }  // namespace zelmor

@@ -1,8 +1,150 @@
-// (stub: to be written)
+// zelmor --headless: the command line of a headless run, the run itself and its dumps.
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <optional>
+#include <sstream>
+#include <string>
+
+#include "platform/backend.h"
+#include "platform/console.h"
+#include "platform/headless/dumps.h"
+#include "platform/headless/headless_backend.h"
+#include "platform/headless/key_script.h"
+#include "platform/machine.h"
 #include "platform/program.h"
 
 namespace zelmor {
 
-int RunHeadless(int, char**, const ProgramHooks& hooks) { return RunProgram(hooks).exitCode; }
+namespace {
+
+constexpr int kUsageError = 2;  // a bad command line or key script: nothing has run
+constexpr int kDumpError = 3;   // the run ended but its dumps could not be written
+
+struct HeadlessOptions {
+  std::string script;
+  bool haveScript = false;
+  uint32_t seed = 1;
+  HeadlessLimits limits;
+  std::string dumpDir;
+  bool verbose = false;
+};
+
+std::optional<uint64_t> ParseWhole(const char* text, uint64_t limit) {
+  if (text == nullptr || *text == '\0') return std::nullopt;
+  uint64_t value = 0;
+  for (const char* p = text; *p != '\0'; ++p) {
+    if (*p < '0' || *p > '9') return std::nullopt;
+    value = value * 10 + static_cast<uint64_t>(*p - '0');
+    if (value > limit) return std::nullopt;
+  }
+  return value;
+}
+
+bool Complain(const std::string& message) {
+  std::fprintf(stderr, "zelmor: %s\n(zelmor --help lists the options)\n", message.c_str());
+  return false;
+}
+
+bool ReadScriptFile(const std::string& name, std::string& script) {
+  std::ostringstream text;
+  if (name == "-") {
+    text << std::cin.rdbuf();
+  } else {
+    std::ifstream file(name, std::ios::binary);
+    if (!file) return Complain("cannot read the key script file " + name);
+    text << file.rdbuf();
+  }
+  script = text.str();
+  return true;
+}
+
+bool ParseOptions(int argc, char** argv, HeadlessOptions& options) {
+  // Milliseconds up to a million hours, which keeps the clock in microseconds far from overflow.
+  constexpr uint64_t kMaxMs = 3'600'000'000'000ull;
+  for (int i = 1; i < argc; ++i) {
+    const std::string option = argv[i];
+    const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
+    const auto needValue = [&]() {
+      if (value == nullptr) return Complain(option + " needs a value");
+      ++i;
+      return true;
+    };
+    if (option == "--headless") continue;
+    if (option == "--verbose") {
+      options.verbose = true;
+    } else if (option == "--keys" || option == "--keys-file") {
+      if (options.haveScript) return Complain("give one key script: --keys or --keys-file, once");
+      if (!needValue()) return false;
+      options.haveScript = true;
+      if (option == "--keys") {
+        options.script = value;
+      } else if (!ReadScriptFile(value, options.script)) {
+        return false;
+      }
+    } else if (option == "--seed") {
+      if (!needValue()) return false;
+      const auto seed = ParseWhole(value, 0xFFFFFFFFu);
+      if (!seed) return Complain("--seed needs a whole number from 0 to 4294967295, not \"" + std::string(value) + "\"");
+      options.seed = static_cast<uint32_t>(*seed);
+    } else if (option == "--linger" || option == "--until") {
+      if (!needValue()) return false;
+      const auto ms = ParseWhole(value, kMaxMs);
+      if (!ms) return Complain(option + " needs milliseconds (a whole number), not \"" + std::string(value) + "\"");
+      (option == "--linger" ? options.limits.lingerMicros : options.limits.untilMicros) =
+          static_cast<int64_t>(*ms) * 1000;
+    } else if (option == "--dump") {
+      if (!needValue()) return false;
+      options.dumpDir = value;
+      if (options.dumpDir.empty()) return Complain("--dump needs a directory");
+    } else {
+      return Complain("unknown option for a headless run: " + option);
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+int RunHeadless(int argc, char** argv, const ProgramHooks& hooks) {
+  HeadlessOptions options;
+  if (!ParseOptions(argc, argv, options)) return kUsageError;
+
+  std::string error;
+  const std::optional<KeyScript> script = ParseKeyScript(options.script, error);
+  if (!script) {
+    Complain("bad key script: " + error);
+    return kUsageError;
+  }
+  if (!options.dumpDir.empty()) {
+    std::error_code failure;
+    std::filesystem::create_directories(options.dumpDir, failure);
+    if (!std::filesystem::is_directory(options.dumpDir)) {
+      Complain("cannot make the dump directory " + options.dumpDir);
+      return kUsageError;
+    }
+  }
+
+  ResetMachine();
+  SetRandomSeed(options.seed, true);
+  HeadlessBackend backend(*script, options.limits);
+  InstallBackend(&backend);
+  const ProgramEnd end = RunProgram(hooks);
+  const int64_t clock = backend.NowMicros();
+
+  int status = end.reason == EndReason::Halt ? end.exitCode : 0;
+  if (!options.dumpDir.empty() && !WriteDumps(options.dumpDir, end, clock, TheMachine(), hooks, error)) {
+    std::fprintf(stderr, "zelmor: %s\n", error.c_str());
+    status = kDumpError;
+  }
+  InstallBackend(nullptr);
+  if (options.verbose) {
+    std::fprintf(stderr, "zelmor: end %s, exit code %d, clock %lld ms\n", EndName(end.reason), end.exitCode,
+                 static_cast<long long>(clock / 1000));
+  }
+  return status;
+}
 
 }  // namespace zelmor

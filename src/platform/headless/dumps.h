@@ -1,0 +1,23 @@
+// What a headless run leaves behind for tests, bots and bug reports (--dump DIR).
+#pragma once
+
+#include <string>
+
+#include "platform/machine.h"
+#include "platform/program.h"
+
+namespace zelmor {
+
+// The contents of state.json for a run that ended as `end` at `clockMicros`.
+std::string StateJson(const ProgramEnd& end, int64_t clockMicros, const Machine& machine,
+                      const ProgramHooks& hooks);
+
+// Writes state.json, framebuffer.bin, textbuffer.bin, screen.png and speaker.wav into `dir` (which must
+// exist). On failure returns false and names the file in `error`.
+bool WriteDumps(const std::string& dir, const ProgramEnd& end, int64_t clockMicros, const Machine& machine,
+                const ProgramHooks& hooks, std::string& error);
+
+// The end as state.json names it: "halt", "keys-exhausted", "time-limit".
+const char* EndName(EndReason reason);
+
+}  // namespace zelmor

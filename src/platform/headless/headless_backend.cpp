@@ -1,0 +1,108 @@
+#include "platform/headless/headless_backend.h"
+
+#include <algorithm>
+#include <limits>
+#include <utility>
+
+#include "platform/keyboard.h"
+#include "platform/program_end.h"
+
+namespace zelmor {
+
+HeadlessBackend::HeadlessBackend(KeyScript script, HeadlessLimits limits)
+    : script_(std::move(script)), limits_(limits) {
+  ScheduleNext(0);
+}
+
+void HeadlessBackend::ScheduleNext(int64_t micros) {
+  pushed_ = 0;
+  taken_ = 0;
+  if (next_ < script_.arrivals.size()) {
+    arrivalAt_ = micros + script_.arrivals[next_].waitMicros;
+  } else {
+    usedUpAt_ = micros + script_.trailingWaitMicros;
+  }
+}
+
+void HeadlessBackend::Deliver() {
+  while (next_ < script_.arrivals.size() && clock_ >= arrivalAt_) {
+    const std::vector<ScriptKey>& keys = script_.arrivals[next_].keys;
+    while (pushed_ < keys.size()) {
+      const ScriptKey& key = keys[pushed_];
+      if (key.isBreak) {
+        // Ctrl-Break never goes through the buffer: it counts as read the moment it is pressed.
+        PressCtrlBreak();
+        ++taken_;
+      } else if (!PushKeystroke(key.key)) {
+        return;  // the buffer is full: the rest waits for room, nothing is dropped
+      }
+      ++pushed_;
+    }
+    if (taken_ < keys.size()) return;
+    ++next_;
+    ScheduleNext(clock_);
+  }
+}
+
+void HeadlessBackend::AdvanceTo(int64_t micros) {
+  micros = std::max(micros, clock_);
+  int64_t stop = std::numeric_limits<int64_t>::max();
+  EndReason reason = EndReason::TimeLimit;
+  if (limits_.untilMicros >= 0) stop = limits_.untilMicros;
+  if (next_ >= script_.arrivals.size() && limits_.lingerMicros >= 0) {
+    const int64_t lingerEnd = usedUpAt_ + limits_.lingerMicros;
+    if (lingerEnd < stop) {
+      stop = lingerEnd;
+      reason = EndReason::KeysExhausted;
+    }
+  }
+  if (micros >= stop) {
+    clock_ = std::max(clock_, stop);
+    EndRun(reason);
+  }
+  clock_ = micros;
+}
+
+void HeadlessBackend::WaitUntil(int64_t deadlineMicros) {
+  Deliver();
+  // Stop at each arrival on the way, so that a Ctrl-Break or the end of the script is timed exactly.
+  for (;;) {
+    int64_t step = std::max(deadlineMicros, clock_);
+    const bool arrivalOnTheWay = next_ < script_.arrivals.size() && pushed_ == 0 && arrivalAt_ > clock_ &&
+                                 arrivalAt_ < step;
+    if (arrivalOnTheWay) step = arrivalAt_;
+    AdvanceTo(step);
+    Deliver();
+    if (!arrivalOnTheWay) return;
+  }
+}
+
+void HeadlessBackend::PollInput() { Deliver(); }
+
+void HeadlessBackend::WaitForKey() {
+  Machine& m = TheMachine();
+  for (;;) {
+    Deliver();
+    if (m.breakPending) CheckBreak();
+    if (m.keyCount > 0) return;
+    if (next_ < script_.arrivals.size()) {
+      // The buffer is empty, so the arrival due has not come yet: the program waits for it.
+      AdvanceTo(arrivalAt_);
+    } else {
+      // Nothing more will come: the program would wait for ever.
+      AdvanceTo(usedUpAt_);
+      EndRun(EndReason::KeysExhausted);
+    }
+  }
+}
+
+void HeadlessBackend::KeystrokeTaken() {
+  if (next_ >= script_.arrivals.size() || taken_ >= pushed_) return;
+  ++taken_;
+  if (taken_ == script_.arrivals[next_].keys.size()) {
+    ++next_;
+    ScheduleNext(clock_);
+  }
+}
+
+}  // namespace zelmor

@@ -1,0 +1,38 @@
+// The key script of a headless run: the keystrokes a player would type, and when each arrives.
+//
+// A script is a list of arrivals. Each arrival is one or more keystrokes that enter the keyboard buffer
+// together (a single key, the characters of a quoted string, or a [ ] group), `waitMicros` after the
+// program has read the last keystroke of the arrival before it (the first arrival: after clock 0).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/machine.h"
+
+namespace zelmor {
+
+// One thing the script presses: a keystroke for the buffer, or Ctrl-Break.
+struct ScriptKey {
+  Keystroke key;
+  bool isBreak = false;
+};
+
+struct KeyArrival {
+  int64_t waitMicros = 0;
+  std::vector<ScriptKey> keys;  // never empty
+};
+
+struct KeyScript {
+  std::vector<KeyArrival> arrivals;
+  // A wait after the last keystroke: the script runs out that long after the last one is read.
+  int64_t trailingWaitMicros = 0;
+};
+
+// Parses a script. On a mistake returns nothing and sets `error` to a message naming the line and column.
+std::optional<KeyScript> ParseKeyScript(std::string_view text, std::string& error);
+
+}  // namespace zelmor

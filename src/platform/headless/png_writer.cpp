@@ -1,0 +1,51 @@
+#include "platform/headless/png_writer.h"
+
+#include <png.h>
+
+#include <cstdio>
+#include <vector>
+
+#include "platform/screen_render.h"
+
+namespace zelmor {
+
+namespace {
+
+// libpng reports a failure by jumping back to the setjmp; this frame owns nothing that needs unwinding.
+bool WriteRows(png_structp png, png_infop info, std::FILE* file, const png_byte* rgb) {
+  if (setjmp(png_jmpbuf(png)) != 0) return false;
+  png_init_io(png, file);
+  png_set_IHDR(png, info, kScreenWidth, kScreenHeight, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  for (int y = 0; y < kScreenHeight; ++y) png_write_row(png, rgb + static_cast<std::size_t>(y) * kScreenWidth * 3);
+  png_write_end(png, nullptr);
+  return true;
+}
+
+}  // namespace
+
+bool WriteScreenPng(const std::string& path, const Machine& machine) {
+  std::vector<uint32_t> pixels(static_cast<std::size_t>(kScreenWidth) * kScreenHeight);
+  RenderOptions options;
+  options.blinkVisible = true;
+  options.cursorVisible = false;
+  RenderScreen(machine, options, pixels.data());
+
+  std::vector<png_byte> rgb(pixels.size() * 3);
+  for (std::size_t i = 0; i < pixels.size(); ++i) {
+    rgb[3 * i] = static_cast<png_byte>(pixels[i] >> 16);
+    rgb[3 * i + 1] = static_cast<png_byte>(pixels[i] >> 8);
+    rgb[3 * i + 2] = static_cast<png_byte>(pixels[i]);
+  }
+
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) return false;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+  const bool written = info != nullptr && WriteRows(png, info, file, rgb.data());
+  png_destroy_write_struct(png != nullptr ? &png : nullptr, info != nullptr ? &info : nullptr);
+  return std::fclose(file) == 0 && written;
+}
+
+}  // namespace zelmor

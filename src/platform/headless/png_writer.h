@@ -1,0 +1,13 @@
+// The screen as the window would show it, written as a PNG file.
+#pragma once
+
+#include <string>
+
+#include "platform/machine.h"
+
+namespace zelmor {
+
+// Writes what `machine` shows now (blinking characters visible, no cursor) as a 640x350 RGB image.
+bool WriteScreenPng(const std::string& path, const Machine& machine);
+
+}  // namespace zelmor
