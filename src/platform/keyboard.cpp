@@ -1,16 +1,80 @@
-// (stub: to be written)
+// The keyboard: the BIOS ring of 15 keystrokes that the backends fill, and KeyPressed/ReadKey on it with
+// the two codes of an extended key.
 #include "platform/keyboard.h"
 
+#include "platform/backend.h"
+#include "platform/clock.h"
 #include "platform/console.h"
+#include "platform/program_end.h"
 
 namespace zelmor {
 
-bool KeyPressed() { return false; }
-uint8_t ReadKey() { return 0; }
+namespace {
+
+// A polling loop that never waits would spin the window's CPU and freeze the headless clock.
+constexpr int64_t kIdleWaitMicros = 1000;
+
+bool CodeWaiting(const Machine& m) { return m.keyCount > 0 || m.pendingScan >= 0; }
+
+}  // namespace
+
+bool PushKeystroke(Keystroke key) {
+  Machine& m = TheMachine();
+  if (m.keyCount == kKeyBufferSize) return false;
+  m.keys[(m.keyHead + m.keyCount) % kKeyBufferSize] = key;
+  ++m.keyCount;
+  return true;
+}
+
+bool KeyBufferFull() { return TheMachine().keyCount == kKeyBufferSize; }
+
+void ClearKeyBuffer() {
+  Machine& m = TheMachine();
+  m.keyHead = 0;
+  m.keyCount = 0;
+}
+
+void PressCtrlBreak() { TheMachine().breakPending = true; }
+
+// A pending Ctrl-Break counts as a key, so that a game polling KeyPressed goes on to the ReadKey that ends it.
+bool KeyPressed() {
+  Backend& backend = TheBackend();
+  backend.PollInput();
+  Machine& m = TheMachine();
+  if (CodeWaiting(m) || m.breakPending) return true;
+  if (!m.delaySinceIdle) {
+    backend.WaitUntil(ClockMicros() + kIdleWaitMicros);
+    backend.PollInput();
+    if (CodeWaiting(m) || m.breakPending) return true;
+  }
+  m.delaySinceIdle = false;
+  return false;
+}
+
+uint8_t ReadKey() {
+  CheckBreak();
+  Machine& m = TheMachine();
+  if (m.pendingScan >= 0) {
+    const auto scan = static_cast<uint8_t>(m.pendingScan);
+    m.pendingScan = -1;
+    return scan;
+  }
+  Backend& backend = TheBackend();
+  while (m.keyCount == 0) {
+    backend.PollInput();
+    CheckBreak();
+    if (m.keyCount > 0) break;
+    backend.WaitForKey();
+    CheckBreak();
+  }
+  const Keystroke key = m.keys[m.keyHead];
+  m.keyHead = (m.keyHead + 1) % kKeyBufferSize;
+  --m.keyCount;
+  backend.KeystrokeTaken();
+  if (key.code == 0) m.pendingScan = key.scan;
+  return key.code;
+}
+
 uint8_t UpCase(uint8_t code) { return code >= 'a' && code <= 'z' ? static_cast<uint8_t>(code - 32) : code; }
-bool PushKeystroke(Keystroke) { return false; }
-bool KeyBufferFull() { return false; }
-void ClearKeyBuffer() {}
-void PressCtrlBreak() {}
 
 }  // namespace zelmor

@@ -1,10 +1,34 @@
-// (stub: to be written)
+// The random generator: a 32-bit linear congruential generator on the Machine's seed, so a run with a
+// fixed seed and the same keys plays the same game.
+#include "platform/clock.h"
 #include "platform/console.h"
+#include "platform/machine.h"
 
 namespace zelmor {
 
-int Random(int) { return 0; }
-void Randomize() {}
-void SetRandomSeed(uint32_t, bool) {}
+namespace {
+constexpr uint32_t kMultiplier = 1664525u;
+constexpr uint32_t kIncrement = 1013904223u;
+}  // namespace
+
+int Random(int n) {
+  if (n <= 0) return 0;
+  Machine& m = TheMachine();
+  m.randSeed = m.randSeed * kMultiplier + kIncrement;
+  // The high bits of the product spread the seed evenly over 0..n-1; the low bits of an LCG are poor.
+  return static_cast<int>((uint64_t{m.randSeed} * static_cast<uint32_t>(n)) >> 32);
+}
+
+void Randomize() {
+  Machine& m = TheMachine();
+  if (m.seedFixed) return;
+  m.randSeed = static_cast<uint32_t>(ClockMicros());
+}
+
+void SetRandomSeed(uint32_t seed, bool fixed) {
+  Machine& m = TheMachine();
+  m.randSeed = seed;
+  m.seedFixed = fixed;
+}
 
 }  // namespace zelmor
