@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/console.h"
+#include "platform/graph.h"
 #include "platform/keyboard.h"
 #include "platform/machine.h"
 #include "platform/program_end.h"
@@ -76,8 +77,9 @@ void RunError(int code, std::string_view fileName) {
   Machine& m = TheMachine();
   // The error is how the program ends; a Ctrl-Break still pending must not end it a second way.
   m.breakPending = false;
-  // The report is written on the text screen, so the player must be looking at it.
-  m.mode = DisplayMode::Text;
+  // The report is written on the text screen, so the player must be looking at it: from the graphics
+  // mode the display goes back to a blank text screen, as the BIOS mode change leaves it.
+  RestoreCrtMode();
   if (WhereX() != 1) WriteLn();
   report[0] = 'R';
   WriteLn(report);

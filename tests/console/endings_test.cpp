@@ -71,8 +71,8 @@ TEST_F(Endings, ConsoleCallsThatShowNothingLeaveABreakPending) {
 }
 
 TEST_F(Endings, RunErrorReportsItsNumberAndEndsWithIt) {
-  machine().mode = DisplayMode::Graphics;
   GotoXY(30, 12);
+  Write("half a line");
   PressCtrlBreak();  // the error ends the program, not the break
   ::testing::internal::CaptureStderr();
   const ProgramEnd end = Ending([] { RunError(106, "zelmrec.dta"); });
@@ -80,9 +80,23 @@ TEST_F(Endings, RunErrorReportsItsNumberAndEndsWithIt) {
   EXPECT_EQ(end.reason, EndReason::Halt);
   EXPECT_EQ(end.exitCode, 106);
   EXPECT_EQ(report, "zelmor: run-time error 106: Invalid numeric format (file zelmrec.dta)\n");
-  EXPECT_EQ(machine().mode, DisplayMode::Text);
+  // The report starts on a line of its own.
+  EXPECT_EQ(RowText(12).substr(29), Row("half a line").substr(0, 51));
   EXPECT_EQ(RowText(13), Row("Run-time error 106: Invalid numeric format (file zelmrec.dta)"));
   EXPECT_EQ(WhereY(), 14);
+}
+
+TEST_F(Endings, RunErrorInGraphicsModeShowsTheTextScreen) {
+  machine().mode = DisplayMode::Graphics;
+  GotoXY(30, 12);
+  Write("the old text screen");
+  ::testing::internal::CaptureStderr();
+  const ProgramEnd end = Ending([] { RunError(5, "zelmrec.dta"); });
+  ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(end.exitCode, 5);
+  EXPECT_EQ(machine().mode, DisplayMode::Text);
+  EXPECT_EQ(RowText(1), Row("Run-time error 5: File access denied (file zelmrec.dta)"));
+  EXPECT_EQ(RowText(12), Row(""));
 }
 
 TEST_F(Endings, RunErrorWithoutAFileNamesNone) {
