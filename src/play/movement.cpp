@@ -1,0 +1,37 @@
+// (stub until the movement lands: the reset is complete, steering does nothing yet)
+#include "play/movement.h"
+
+#include "platform/console.h"
+#include "platform/graph.h"
+#include "shell/game_state.h"
+
+namespace zelmor {
+
+void ResetMarker() {
+  Game.playerX = 320;
+  Game.playerY = 327;
+  Game.prevX = static_cast<int16_t>(Game.playerX - 4);
+  Game.prevY = Game.playerY;
+  // Drawn exactly like every later marker, so the first step takes it away without a trace.
+  SetLineStyle(SolidLn, 0, ThickWidth);
+  SetWriteMode(XORPut);
+  SetColor(White);
+  Line(320, 327, 316, 327);
+  Game.hitFlag = false;
+  Game.stepsOnRed = 0;
+  Game.trailCount = 0;
+  Game.dirX = 0;
+  Game.dirY = 0;
+  Game.hitX = 0;
+  Game.hitY = 0;
+  Game.probeCount = 0;
+  Game.nextProbeStep = 1;
+  Game.lineVX1 = static_cast<int16_t>(Random(16) - 5);
+  Game.lineVX2 = static_cast<int16_t>(Random(16) - 5);
+  Game.lineVY1 = static_cast<int16_t>(Random(16) - 5);
+  Game.lineVY2 = static_cast<int16_t>(Random(16) - 5);
+}
+
+void SteerMarker(uint8_t) {}
+
+}  // namespace zelmor
