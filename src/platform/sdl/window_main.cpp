@@ -1,8 +1,48 @@
-// (stub: to be written)
+// The window front end: its options, the backend, the run, and the last text screen on the terminal.
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "platform/console.h"
+#include "platform/machine.h"
 #include "platform/program.h"
+#include "platform/sdl/terminal_dump.h"
+#include "platform/sdl/window_backend.h"
+#include "platform/sdl/window_options.h"
 
 namespace zelmor {
 
-int RunWindow(int, char**, const ProgramHooks& hooks) { return RunProgram(hooks).exitCode; }
+int RunWindow(int argc, char** argv, const ProgramHooks& hooks) {
+  WindowOptions options;
+  std::string error;
+  if (!ParseWindowOptions(argc, argv, options, error)) {
+    std::fprintf(stderr, "zelmor: %s (zelmor --help lists the options)\n", error.c_str());
+    return 2;
+  }
+  ResetMachine();
+  if (options.seedGiven) SetRandomSeed(options.seed, true);
+
+  ProgramEnd end;
+  {
+    WindowBackend backend(options);
+    if (!backend.HasWindow()) {
+      // The game still starts, finds no graphics and says so in its own words.
+      std::fprintf(stderr, "zelmor: cannot open a window: %s (try --headless)\n", backend.WindowError().c_str());
+      TheMachine().graphicsAvailable = false;
+    }
+    InstallBackend(&backend);
+    end = RunProgram(hooks);
+    InstallBackend(nullptr);
+  }
+
+  // As on the PC, the last text screen stays on the display after the program: here, on the terminal.
+  if (isatty(STDOUT_FILENO) != 0 && TheMachine().mode == DisplayMode::Text) {
+    std::fflush(stdout);
+    std::fputs(TextScreenAnsi(TheMachine()).c_str(), stdout);
+    std::fflush(stdout);
+  }
+  return end.exitCode;
+}
 
 }  // namespace zelmor

@@ -1,0 +1,77 @@
+#include "platform/sdl/audio.h"
+
+#include <SDL2/SDL.h>
+
+#include <cstdio>
+
+namespace zelmor {
+
+namespace {
+
+constexpr int kSampleRate = 44100;
+constexpr int kBufferSamples = 512;  // about 12 ms
+
+}  // namespace
+
+int64_t AudioOutput::Now() const {
+  return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - clockStart_)
+      .count();
+}
+
+void AudioOutput::Open(int volumePercent, std::chrono::steady_clock::time_point clockStart) {
+  clockStart_ = clockStart;
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    std::fprintf(stderr, "zelmor: no sound: %s\n", SDL_GetError());
+    return;
+  }
+  SDL_AudioSpec want{};
+  want.freq = kSampleRate;
+  want.format = AUDIO_S16SYS;
+  want.channels = 1;
+  want.samples = kBufferSamples;
+  want.callback = &AudioOutput::Callback;
+  want.userdata = this;
+  SDL_AudioSpec have{};
+  // SDL converts to whatever the device really plays, so the synth always works at 44100 Hz mono.
+  device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  if (device_ == 0) {
+    std::fprintf(stderr, "zelmor: no sound: %s\n", SDL_GetError());
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return;
+  }
+  // Edges must reach the synth before the device asks for their samples: two buffers and some slack.
+  const int64_t bufferMicros = static_cast<int64_t>(have.samples) * 1000000 / kSampleRate;
+  const int64_t latency = 2 * bufferMicros + 10000;
+  stream_ = std::make_unique<SpeakerStream>(kSampleRate, volumePercent, latency, Now());
+  SDL_PauseAudioDevice(device_, 0);
+}
+
+void AudioOutput::Close() {
+  if (device_ != 0) {
+    SDL_CloseAudioDevice(device_);
+    device_ = 0;
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  }
+  stream_.reset();
+}
+
+void AudioOutput::SpeakerChanged(const Machine& machine) {
+  const auto& timeline = machine.speakerTimeline;
+  if (edgesSeen_ > timeline.size()) edgesSeen_ = 0;  // the machine was reset
+  if (device_ == 0) {
+    edgesSeen_ = timeline.size();
+    return;
+  }
+  SDL_LockAudioDevice(device_);
+  for (; edgesSeen_ < timeline.size(); ++edgesSeen_) {
+    stream_->AddEdge(timeline[edgesSeen_].micros, timeline[edgesSeen_].hz);
+  }
+  SDL_UnlockAudioDevice(device_);
+}
+
+void AudioOutput::Callback(void* self, uint8_t* stream, int length) {
+  auto* output = static_cast<AudioOutput*>(self);
+  output->stream_->Fill(output->Now(), reinterpret_cast<int16_t*>(stream), length / 2);
+}
+
+}  // namespace zelmor

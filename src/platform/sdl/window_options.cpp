@@ -1,0 +1,72 @@
+#include "platform/sdl/window_options.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <string_view>
+
+namespace zelmor {
+
+const char kWindowOptionsHelp[] =
+    "  --scale N          window of N times 640x480 at start (1-8)\n"
+    "  --fullscreen       start in fullscreen (Alt+Enter switches)\n"
+    "  --square-pixels    show 640x350 with square pixels instead of 4:3\n"
+    "  --integer-scale    scale by whole multiples only\n"
+    "  --mute             no sound\n"
+    "  --volume N         speaker volume, 0-100 (default 50)\n"
+    "  --seed N           fixed random seed\n"
+    "  Alt+S saves the screen as zelmor-NNN.png in the current directory.\n";
+
+namespace {
+
+bool ParseNumber(const char* text, long long low, long long high, long long& value) {
+  if (text == nullptr || *text == '\0') return false;
+  errno = 0;
+  char* end = nullptr;
+  const long long v = std::strtoll(text, &end, 0);
+  if (errno != 0 || *end != '\0' || v < low || v > high) return false;
+  value = v;
+  return true;
+}
+
+}  // namespace
+
+bool ParseWindowOptions(int argc, char** argv, WindowOptions& options, std::string& error) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    const char* next = i + 1 < argc ? argv[i + 1] : nullptr;
+    long long value = 0;
+    auto number = [&](long long low, long long high) {
+      if (!ParseNumber(next, low, high, value)) {
+        error = std::string(arg) + " needs a number from " + std::to_string(low) + " to " + std::to_string(high);
+        return false;
+      }
+      ++i;
+      return true;
+    };
+    if (arg == "--square-pixels") {
+      options.shape.squarePixels = true;
+    } else if (arg == "--integer-scale") {
+      options.shape.integerScale = true;
+    } else if (arg == "--fullscreen") {
+      options.fullscreen = true;
+    } else if (arg == "--mute") {
+      options.mute = true;
+    } else if (arg == "--scale") {
+      if (!number(1, 8)) return false;
+      options.scale = static_cast<int>(value);
+    } else if (arg == "--volume") {
+      if (!number(0, 100)) return false;
+      options.volume = static_cast<int>(value);
+    } else if (arg == "--seed") {
+      if (!number(0, 0xFFFFFFFFLL)) return false;
+      options.seedGiven = true;
+      options.seed = static_cast<uint32_t>(value);
+    } else {
+      error = "unknown option " + std::string(arg);
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace zelmor

@@ -1,0 +1,28 @@
+// The window's command line.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/sdl/letterbox.h"
+
+namespace zelmor {
+
+struct WindowOptions {
+  PictureShape shape;      // --square-pixels, --integer-scale
+  int scale = 0;           // --scale N: the window starts at N times 640x480 (0: as large as fits, up to 2)
+  bool fullscreen = false;  // --fullscreen
+  bool mute = false;        // --mute
+  int volume = 50;          // --volume N, 0-100
+  bool seedGiven = false;   // --seed N
+  uint32_t seed = 0;
+};
+
+// The options' lines for --help.
+extern const char kWindowOptionsHelp[];
+
+// Fills `options` from the command line; on an unknown or malformed option returns false with the
+// message in `error`.
+bool ParseWindowOptions(int argc, char** argv, WindowOptions& options, std::string& error);
+
+}  // namespace zelmor
