@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# The real zelmor binary run headless: how it ends, its exit status, and the files a dump leaves.
+# Only what any program gives is checked, so the game may change freely.
+set -u
+zelmor="$1"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+status=0
+fail() { echo "FAIL: $*"; status=1; }
+
+"$zelmor" --headless --keys 'wait:200 Esc' --until 60000 --dump out >stdout.txt 2>stderr.txt
+rc=$?
+[ $rc -eq 0 ] || fail "a headless run gave exit status $rc: $(cat stderr.txt)"
+for f in state.json framebuffer.bin textbuffer.bin screen.png speaker.wav; do
+  [ -s "out/$f" ] || fail "out/$f is missing or empty"
+done
+[ "$(stat -c %s out/framebuffer.bin 2>/dev/null)" = 224000 ] || fail "framebuffer.bin is not 640x350 bytes"
+[ "$(stat -c %s out/textbuffer.bin 2>/dev/null)" = 4000 ] || fail "textbuffer.bin is not 4000 bytes"
+grep -Eq '"end": "(halt|keys-exhausted|time-limit)"' out/state.json || fail "state.json has no end: $(cat out/state.json)"
+if command -v python3 >/dev/null; then
+  python3 -c 'import json,sys; json.load(open(sys.argv[1]))' out/state.json || fail "state.json is not valid JSON"
+fi
+
+# The same arguments give the same dumps.
+"$zelmor" --headless --keys 'wait:200 Esc' --until 60000 --dump again >/dev/null 2>&1
+for f in state.json framebuffer.bin textbuffer.bin screen.png speaker.wav; do
+  cmp -s "out/$f" "again/$f" || fail "$f differs between two identical runs"
+done
+
+# A bad script or option runs nothing and says why.
+"$zelmor" --headless --keys '"a" Bogus' --dump bad >/dev/null 2>err.txt
+rc=$?
+[ $rc -eq 2 ] || fail "a bad key script gave exit status $rc, not 2"
+grep -q 'line 1, column 5' err.txt || fail "the bad script's message does not say where: $(cat err.txt)"
+[ ! -e bad ] || fail "a bad script still made the dump directory"
+"$zelmor" --headless --no-such-option >/dev/null 2>&1
+rc=$?
+[ $rc -eq 2 ] || fail "an unknown option gave exit status $rc, not 2"
+
+"$zelmor" --help | grep -q -- '--keys-file' || fail "--help does not list the headless options"
+
+[ $status -eq 0 ] && echo "headless command line works"
+exit $status
