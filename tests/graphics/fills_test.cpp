@@ -56,19 +56,6 @@ void ExpectFillOfRegion(int seedX, int seedY, uint8_t border, int pattern, int c
   EXPECT_EQ(wrong, 0);
 }
 
-struct Box {
-  int x1 = INT_MAX, y1 = INT_MAX, x2 = INT_MIN, y2 = INT_MIN;
-  bool operator==(const Box&) const = default;
-};
-
-Box BoundsOf(uint8_t colour) {
-  Box box;
-  for (const auto& [x, y] : PixelsOf(colour)) {
-    box = {std::min(box.x1, x), std::min(box.y1, y), std::max(box.x2, x), std::max(box.y2, y)};
-  }
-  return box;
-}
-
 using FloodFills = GraphicsTest;
 
 TEST_F(FloodFills, CaptureFillFromAWhiteSeedCoversTheWholeCut) {

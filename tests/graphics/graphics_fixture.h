@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -53,6 +55,20 @@ inline std::vector<std::pair<int, int>> PixelsOf(uint8_t colour) {
     }
   }
   return found;
+}
+
+// The smallest box around some pixels, both ends included.
+struct Box {
+  int x1 = INT_MAX, y1 = INT_MAX, x2 = INT_MIN, y2 = INT_MIN;
+  bool operator==(const Box&) const = default;
+};
+
+inline Box BoundsOf(uint8_t colour) {
+  Box box;
+  for (const auto& [x, y] : PixelsOf(colour)) {
+    box = {std::min(box.x1, x), std::min(box.y1, y), std::max(box.x2, x), std::max(box.y2, y)};
+  }
+  return box;
 }
 
 // The game's field: red x 40-600, y 30-321, blue all round.
