@@ -107,6 +107,18 @@ TEST(HeadlessKeys, AGroupLargerThanTheBufferWaitsForRoomAndDropsNothing) {
   EXPECT_EQ(reads[20], (Read{13, 540}));  // timed from the read of "t", the last of the group
 }
 
+void ReadALine() {
+  const std::string_view line = ReadLn();
+  reads.push_back({static_cast<int>(line.size()), ClockMillis()});
+}
+
+TEST(HeadlessKeys, LineInputWaitsForTheKeysOfItsLine) {
+  // "bob" at once; Enter 100 ms after the last "b" was read.
+  const Outcome run = RunWith("\"bob\" wait:100 Enter", {}, ReadALine);
+  EXPECT_EQ(reads, (std::vector<Read>{{3, 100}}));
+  EXPECT_EQ(run.end.reason, EndReason::Halt);
+}
+
 void ReadThenIdle() {
   RecordKey();
   for (;;) {
