@@ -17,7 +17,7 @@ for f in state.json framebuffer.bin textbuffer.bin screen.png speaker.wav; do
 done
 [ "$(stat -c %s out/framebuffer.bin 2>/dev/null)" = 224000 ] || fail "framebuffer.bin is not 640x350 bytes"
 [ "$(stat -c %s out/textbuffer.bin 2>/dev/null)" = 4000 ] || fail "textbuffer.bin is not 4000 bytes"
-grep -Eq '"end": "(halt|keys-exhausted|time-limit)"' out/state.json || fail "state.json has no end: $(cat out/state.json)"
+grep -Eq '"end": "(halt|keys-exhausted|time-limit)"' out/state.json || fail "state.json has no end"
 if command -v python3 >/dev/null; then
   python3 -c 'import json,sys; json.load(open(sys.argv[1]))' out/state.json || fail "state.json is not valid JSON"
 fi

@@ -1,6 +1,5 @@
 // zelmor --headless: the command line of a headless run, the run itself and its dumps.
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -87,7 +86,9 @@ bool ParseOptions(int argc, char** argv, HeadlessOptions& options) {
     } else if (option == "--seed") {
       if (!needValue()) return false;
       const auto seed = ParseWhole(value, 0xFFFFFFFFu);
-      if (!seed) return Complain("--seed needs a whole number from 0 to 4294967295, not \"" + std::string(value) + "\"");
+      if (!seed) {
+        return Complain("--seed needs a whole number from 0 to 4294967295, not \"" + std::string(value) + "\"");
+      }
       options.seed = static_cast<uint32_t>(*seed);
     } else if (option == "--linger" || option == "--until") {
       if (!needValue()) return false;
