@@ -187,10 +187,11 @@ void PutPixel(int x, int y, int colour) {
 }
 
 int GetPixel(int x, int y) {
-  const int64_t sx = ScreenX(x);
-  const int64_t sy = ScreenY(y);
+  const Machine& m = TheMachine();
+  const int64_t sx = static_cast<int64_t>(x) + m.graph.viewX1;
+  const int64_t sy = static_cast<int64_t>(y) + m.graph.viewY1;
   if (sx < 0 || sx >= kScreenWidth || sy < 0 || sy >= kScreenHeight) return 0;
-  return PixelAt(TheMachine(), static_cast<int>(sx), static_cast<int>(sy));
+  return m.framebuffer[sy * kScreenWidth + sx];
 }
 
 void WaitRetrace() { TheBackend().PacedFrame(); }

@@ -29,6 +29,16 @@ void CopySpan(Machine& m, const ClipRect& clip, int64_t y, int64_t x1, int64_t x
   std::memset(Row(m, static_cast<int>(y)) + from, colour & 15, static_cast<std::size_t>(to - from + 1));
 }
 
+// Pixels left to right of one row of the page in a fill pattern.
+void PaintSpan(uint8_t* row, int y, int left, int right, const FillPattern& pattern, int colour) {
+  const uint8_t bits = pattern.rows[y & 7];
+  if (bits == 0x00 || bits == 0xFF) {
+    std::memset(row + left, bits == 0 ? 0 : colour & 15, static_cast<std::size_t>(right - left + 1));
+    return;
+  }
+  for (int x = left; x <= right; ++x) row[x] = PatternColour(pattern, x, y, colour);
+}
+
 // The twelve patterns, each row read from bit 7 (left) to bit 0 (right).
 constexpr FillPattern kPatterns[12] = {
     {{0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}},  // EmptyFill: all black
@@ -79,6 +89,22 @@ void NextStamp() {
     std::memset(visitStamp, 0, sizeof visitStamp);
     currentStamp = 1;
   }
+}
+
+// The first pixel from `from` to `to` that this fill has not visited yet (to + 1 if none), eight at a time
+// over the runs already taken.
+int SkipVisited(const uint8_t* stamps, int from, int to) {
+  uint64_t visited8;
+  std::memset(&visited8, currentStamp, sizeof visited8);
+  int i = from;
+  while (i + 8 <= to + 1) {
+    uint64_t word;
+    std::memcpy(&word, stamps + i, sizeof word);
+    if (word != visited8) break;
+    i += 8;
+  }
+  while (i <= to && stamps[i] == currentStamp) ++i;
+  return i;
 }
 
 }  // namespace
@@ -140,16 +166,23 @@ void RasterLine(Machine& m, const ClipRect& clip, int64_t x1, int64_t y1, int64_
   // floor((2 i minorLength + major) / (2 major)), carried on from `first` as quotient and remainder.
   const int64_t twoMajor = 2 * major;
   const int64_t twoMinor = 2 * minorLength;
-  const Wide numerator = static_cast<Wide>(first) * twoMinor + major;
-  auto offset = static_cast<int64_t>(numerator / twoMajor);
-  auto remainder = static_cast<int64_t>(numerator % twoMajor);
+  int64_t offset = 0;
+  int64_t remainder = major;
+  if (first > 0) {
+    const Wide numerator = static_cast<Wide>(first) * twoMinor + major;
+    offset = static_cast<int64_t>(numerator / twoMajor);
+    remainder = static_cast<int64_t>(numerator % twoMajor);
+  }
+  // Along the major axis every step lies inside the clip; across it the line may enter and leave.
+  const int64_t acrossLow = xMajor ? clip.y1 : clip.x1;
+  const int64_t acrossHigh = xMajor ? clip.y2 : clip.x2;
+  const uint8_t c = static_cast<uint8_t>(colour & 15);
   for (int64_t i = first; i <= last; ++i) {
-    const int64_t along = majorStart + i;
     const int64_t across = minorStart + minorStep * offset;
-    if (xMajor) {
-      RasterPixel(m, clip, along, across, colour, mode);
-    } else {
-      RasterPixel(m, clip, across, along, colour, mode);
+    if (across >= acrossLow && across <= acrossHigh) {
+      const int64_t along = majorStart + i;
+      uint8_t& p = xMajor ? m.framebuffer[across * kScreenWidth + along] : m.framebuffer[along * kScreenWidth + across];
+      p = mode == WriteMode::Xor ? static_cast<uint8_t>(p ^ c) : c;
     }
     remainder += twoMinor;
     if (remainder >= twoMajor) {
@@ -181,11 +214,10 @@ void RasterBar(Machine& m, const ClipRect& clip, int64_t x1, int64_t y1, int64_t
   const int64_t right = std::min<int64_t>(x2, clip.x2);
   const int64_t top = std::max<int64_t>(y1, clip.y1);
   const int64_t bottom = std::min<int64_t>(y2, clip.y2);
+  if (left > right) return;
   for (int64_t y = top; y <= bottom; ++y) {
-    uint8_t* row = Row(m, static_cast<int>(y));
-    for (int64_t x = left; x <= right; ++x) {
-      row[x] = PatternColour(pattern, static_cast<int>(x), static_cast<int>(y), colour);
-    }
+    PaintSpan(Row(m, static_cast<int>(y)), static_cast<int>(y), static_cast<int>(left), static_cast<int>(right),
+              pattern, colour);
   }
 }
 
@@ -220,17 +252,17 @@ void RasterFloodFill(Machine& m, const ClipRect& clip, int64_t x, int64_t y, int
   // visited still has its old colour, and a pattern that paints border-coloured dots cannot cut the region.
   int count = 0;
   const auto takeRun = [&](int runY, int seedX) {
-    const uint8_t* row = Row(m, runY);
+    uint8_t* row = Row(m, runY);
     int left = seedX;
     int right = seedX;
     while (left > clip.x1 && row[left - 1] != stop) --left;
-    while (right < clip.x2 && row[right + 1] != stop) ++right;
-    uint8_t* stamps = visitStamp + runY * kScreenWidth;
-    uint8_t* pixels = Row(m, runY);
-    for (int i = left; i <= right; ++i) {
-      stamps[i] = currentStamp;
-      pixels[i] = PatternColour(pattern, i, runY, colour);
+    if (right < clip.x2) {
+      const void* end = std::memchr(row + right + 1, stop, static_cast<std::size_t>(clip.x2 - right));
+      right = end != nullptr ? static_cast<int>(static_cast<const uint8_t*>(end) - row) - 1 : clip.x2;
     }
+    const auto length = static_cast<std::size_t>(right - left + 1);
+    std::memset(visitStamp + runY * kScreenWidth + left, currentStamp, length);
+    PaintSpan(row, runY, left, right, pattern, colour);
     runStack[count++] = Run{static_cast<uint16_t>(runY), static_cast<uint16_t>(left), static_cast<uint16_t>(right)};
     return right;
   };
@@ -243,7 +275,9 @@ void RasterFloodFill(Machine& m, const ClipRect& clip, int64_t x, int64_t y, int
       const uint8_t* row = Row(m, next);
       const uint8_t* stamps = visitStamp + next * kScreenWidth;
       for (int i = run.x1; i <= run.x2; ++i) {
-        if (stamps[i] == currentStamp || row[i] == stop) continue;
+        i = SkipVisited(stamps, i, run.x2);
+        if (i > run.x2) break;
+        if (row[i] == stop) continue;
         i = takeRun(next, i);
       }
     }
