@@ -60,10 +60,11 @@ using FloodFills = GraphicsTest;
 
 TEST_F(FloodFills, CaptureFillFromAWhiteSeedCoversTheWholeCut) {
   // The capture puts a white seed and fills white: a fill that stopped at "already the fill colour" would
-  // fill nothing. A white wall across the field and white specks must not stop it either.
+  // fill nothing. A white cross over the whole field and white specks must not stop it either.
   DrawField();
   for (int y = 30; y <= 321; ++y) Pixel(300, y) = White;
-  for (int x = 40; x <= 600; x += 7) Pixel(x, 200) = White;
+  for (int x = 40; x <= 600; ++x) Pixel(x, 200) = White;
+  for (int x = 40; x <= 600; x += 7) Pixel(x, 250) = White;
   PutPixel(200, 100, White);
   SetFillStyle(SolidFill, White);
   FloodFill(200, 100, Blue);

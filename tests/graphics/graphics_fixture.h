@@ -57,7 +57,7 @@ inline std::vector<std::pair<int, int>> PixelsOf(uint8_t colour) {
   return found;
 }
 
-// The smallest box around some pixels, both ends included.
+// The smallest box around the pixels of one colour, both ends included.
 struct Box {
   int x1 = INT_MAX, y1 = INT_MAX, x2 = INT_MIN, y2 = INT_MIN;
   bool operator==(const Box&) const = default;
