@@ -1,0 +1,90 @@
+#include "shell_harness.h"
+
+#include <optional>
+
+#include "platform/backend.h"
+#include "platform/console.h"
+#include "platform/headless/headless_backend.h"
+#include "platform/headless/key_script.h"
+#include "shell/game_state.h"
+#include "shell/game_state_json.h"
+#include "shell/main_flow.h"
+#include "timer/interval_timer.h"
+
+namespace zelmor::shell_test {
+
+void ShellTest::SetUp() {
+  ResetMachine();
+  ResetGameState();
+  Timer = TimerState{};
+  previousDir_ = std::filesystem::current_path();
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  std::string name = std::string("zelmor-shell-") + info->test_suite_name() + "-" + info->name();
+  for (char& c : name) {
+    if (c == '/') c = '_';
+  }
+  dir_ = std::filesystem::temp_directory_path() / name;
+  std::filesystem::remove_all(dir_);
+  std::filesystem::create_directories(dir_);
+  std::filesystem::current_path(dir_);
+}
+
+void ShellTest::TearDown() {
+  InstallBackend(nullptr);
+  std::filesystem::current_path(previousDir_);
+  std::filesystem::remove_all(dir_);
+}
+
+GameRun ShellTest::Play(std::string_view keys, int64_t lingerMs) {
+  std::string error;
+  const std::optional<KeyScript> script = ParseKeyScript(keys, error);
+  EXPECT_TRUE(script.has_value()) << error;
+  HeadlessLimits limits;
+  limits.lingerMicros = lingerMs * 1000;
+  SetRandomSeed(1, true);
+  HeadlessBackend backend(script.value_or(KeyScript{}), limits);
+  InstallBackend(&backend);
+  ProgramHooks hooks;
+  hooks.program = RunZelmor;
+  hooks.gameJson = GameStateJson;
+  hooks.timerJson = TimerStateJson;
+  GameRun run;
+  run.end = RunProgram(hooks);
+  run.clockMicros = backend.NowMicros();
+  InstallBackend(nullptr);
+  return run;
+}
+
+uint8_t CharAt(int column, int row) { return TheMachine().textBuffer[((row - 1) * 80 + column - 1) * 2]; }
+uint8_t AttrAt(int column, int row) { return TheMachine().textBuffer[((row - 1) * 80 + column - 1) * 2 + 1]; }
+
+std::string TextAt(int column, int row, int length) {
+  std::string text;
+  for (int i = 0; i < length; ++i) text += static_cast<char>(CharAt(column + i, row));
+  return text;
+}
+
+std::string ScreenText() {
+  std::string text;
+  for (int row = 1; row <= 25; ++row) text += TextAt(1, row, 80) + "\n";
+  return text;
+}
+
+int RevealCount() {
+  int count = 0;
+  for (const SpeakerEdge& edge : TheMachine().speakerTimeline) count += edge.hz == 100 ? 1 : 0;
+  return count;
+}
+
+int SpeakerHzAt(int64_t micros) {
+  int hz = 0;
+  for (const SpeakerEdge& edge : TheMachine().speakerTimeline) {
+    if (edge.micros > micros) break;
+    hz = edge.hz;
+  }
+  return hz;
+}
+
+uint8_t PixelOf(int x, int y) { return TheMachine().framebuffer[y * kScreenWidth + x]; }
+
+}  // namespace zelmor::shell_test
