@@ -315,7 +315,9 @@ def make_text_mode_font(cp437):
             sys.exit("%s: no glyph for U+%04X (code %d)" % (TERMINUS_14, u, code))
         cells.append(cell(encoding[u]))
     return emit_bitmap_font(cells, 14, "kTextModeFont8x14", TERMINUS_14 + " (xfonts-terminus; see NOTICE)",
-                            "The text screen's font: 8x14 cells for the 256 codes of code page 437, row 0 at the top, bit 7 the leftmost pixel.",
+                            "The text screen's font: 8x14 cells for the 256 codes of code page 437, row 0 at the top, bit 7 the leftmost pixel.\n"
+                            "// Derived from Terminus Font, Copyright (c) 2010-2014 Dimitar Toshkov Zhekov; this table is distributed\n"
+                            "// under the SIL Open Font License 1.1, whose text is in NOTICE.",
                             [])
 
 

@@ -35,6 +35,24 @@ struct RowMasks {
 };
 constexpr RowMasks kRowMasks;
 
+// The palette colours of two neighbouring pixels at once, keyed by (left | right << 4): the page is
+// turned into the window's pixels two at a time.
+struct PalettePairs {
+  uint32_t pair[256][2];
+};
+
+const PalettePairs& ThePalettePairs() {
+  static const PalettePairs pairs = [] {
+    PalettePairs p{};
+    for (int key = 0; key < 256; ++key) {
+      p.pair[key][0] = kPalette[key & 15];
+      p.pair[key][1] = kPalette[key >> 4];
+    }
+    return p;
+  }();
+  return pairs;
+}
+
 // Whether the cell at (column, row), 0-based, shows the underline cursor.
 bool CursorAt(const Machine& m, const RenderOptions& o, int column, int row) {
   return o.cursorVisible && column == m.cursorCol - 1 && row == m.cursorRow - 1;
@@ -78,7 +96,13 @@ void RenderScreenIndices(const Machine& machine, const RenderOptions& options, u
 
 void RenderScreen(const Machine& machine, const RenderOptions& options, uint32_t* pixels) {
   if (machine.mode == DisplayMode::Graphics) {
-    for (int i = 0; i < kScreenWidth * kScreenHeight; ++i) pixels[i] = kPalette[machine.framebuffer[i] & 15];
+    const uint8_t* page = machine.framebuffer;
+    const PalettePairs& pairs = ThePalettePairs();
+    for (int i = 0; i < kScreenWidth * kScreenHeight; i += 2) {
+      const uint32_t* two = pairs.pair[(page[i] & 15) | (page[i + 1] & 15) << 4];
+      pixels[i] = two[0];
+      pixels[i + 1] = two[1];
+    }
     return;
   }
   RenderText(machine, options, [pixels](int y, int x, uint8_t bits, uint8_t fg, uint8_t bg) {
