@@ -13,30 +13,42 @@
 #include "platform/program_end.h"
 #include "platform/screen_render.h"
 #include "platform/sdl/keymap.h"
+#include "platform/sdl/letterbox.h"
 
 namespace zelmor {
 
 namespace {
 
 constexpr int kPixelCount = kScreenWidth * kScreenHeight;
-// A picture that keeps changing while the program never leaves time for a frame is still shown this often.
-constexpr int64_t kOverdueMicros = 100000;
-// What a present may take beyond its measured cost before it would make the wait end late.
-constexpr int64_t kPresentSlackMicros = 500;
-// The last stretch of a wait is slept precisely, without waking for events.
-constexpr int64_t kFineSleepMicros = 2000;
-// Even with nothing to show, a wait for a key looks at the window this often.
-constexpr int64_t kIdleWakeMicros = 250000;
+// With nothing to show, the window and a wait for a key still look around this often.
+constexpr int64_t kIdleWakeMicros = 500000;
 
 bool Phase(int64_t now, int64_t half) { return (now / half) % 2 == 0; }
+
+// Whether `a` shows something else than `b`.
+bool ShowsOtherThan(const Machine& a, const Machine& b) {
+  if (a.mode != b.mode) return true;
+  if (a.mode == DisplayMode::Graphics) return std::memcmp(a.framebuffer, b.framebuffer, kPixelCount) != 0;
+  return a.cursorCol != b.cursorCol || a.cursorRow != b.cursorRow ||
+         std::memcmp(a.textBuffer, b.textBuffer, kTextBufferBytes) != 0;
+}
+
+void CopyScreen(const Machine& from, Machine& to) {
+  std::memcpy(to.framebuffer, from.framebuffer, kPixelCount);
+  std::memcpy(to.textBuffer, from.textBuffer, kTextBufferBytes);
+  to.mode = from.mode;
+  to.cursorCol = from.cursorCol;
+  to.cursorRow = from.cursorRow;
+}
 
 }  // namespace
 
 WindowBackend::WindowBackend(const WindowOptions& options)
     : options_(options),
       start_(std::chrono::steady_clock::now()),
-      pixels_(std::make_unique<uint32_t[]>(kPixelCount)),
-      shownFramebuffer_(std::make_unique<uint8_t[]>(kPixelCount)) {
+      offered_(std::make_unique<Machine>()),
+      view_(std::make_unique<Machine>()),
+      pixels_(std::make_unique<uint32_t[]>(kPixelCount)) {
   if (!options_.mute) audio_.Open(options_.volume, start_);
   if (!OpenWindow()) CloseWindow();
 }
@@ -47,8 +59,122 @@ WindowBackend::~WindowBackend() {
   SDL_Quit();
 }
 
+int64_t WindowBackend::NowMicros() {
+  return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start_).count();
+}
+
+ProgramEnd WindowBackend::Run(const ProgramHooks& hooks) {
+  if (!HasWindow()) return RunProgram(hooks);
+  ProgramEnd end;
+  std::thread program([&] {
+    end = RunProgram(hooks);
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      programDone_ = true;
+    }
+    SDL_Event wake{};
+    wake.type = wakeEvent_;
+    SDL_PushEvent(&wake);
+  });
+  DisplayLoop();
+  program.join();
+  return end;
+}
+
+// ---- The program's thread ----
+
+void WindowBackend::TakeInput() {
+  if (!HasWindow()) return;
+  bool closed = false;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (; queueCount_ > 0; --queueCount_) {
+      PushKeystroke(queue_[queueHead_]);  // dropped when the buffer is full, as on the PC
+      queueHead_ = (queueHead_ + 1) % kQueueSize;
+    }
+    if (breakPressed_) PressCtrlBreak();
+    breakPressed_ = false;
+    closed = closed_;
+  }
+  if (closed) EndRun(EndReason::WindowClosed, 0);
+}
+
+void WindowBackend::OfferFrame(int64_t now, bool force) {
+  if (!HasWindow() || (!force && now - lastOffer_ < frameMicros_)) return;
+  const Machine& m = TheMachine();
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!ShowsOtherThan(m, *offered_)) return;
+    CopyScreen(m, *offered_);
+    ++offeredSerial_;
+  }
+  lastOffer_ = now;
+  SDL_Event wake{};
+  wake.type = wakeEvent_;
+  SDL_PushEvent(&wake);
+}
+
+int64_t WindowBackend::NextOffer(int64_t now) {
+  if (!HasWindow() || now - lastOffer_ >= frameMicros_) return -1;  // offered already, or nothing new
+  std::lock_guard<std::mutex> lock(mutex_);
+  return ShowsOtherThan(TheMachine(), *offered_) ? lastOffer_ + frameMicros_ : -1;
+}
+
+void WindowBackend::SleepUntil(int64_t wake) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  inputCame_.wait_until(lock, start_ + std::chrono::microseconds(wake),
+                        [this] { return queueCount_ > 0 || breakPressed_ || closed_; });
+}
+
+void WindowBackend::WaitUntil(int64_t deadline) {
+  for (;;) {
+    TakeInput();
+    const int64_t now = NowMicros();
+    if (now >= deadline) return;
+    OfferFrame(now, false);
+    const int64_t next = NextOffer(now);
+    SleepUntil(next > now ? std::min(next, deadline) : deadline);
+  }
+}
+
+void WindowBackend::PollInput() {
+  TakeInput();
+  OfferFrame(NowMicros(), false);
+}
+
+void WindowBackend::WaitForKey() {
+  for (;;) {
+    TakeInput();
+    const Machine& m = TheMachine();
+    if (m.keyCount > 0 || m.breakPending) return;
+    if (!HasWindow()) {
+      std::fputs("zelmor: no window, so no key can be read\n", stderr);
+      EndRun(EndReason::WindowClosed, 1);
+    }
+    const int64_t now = NowMicros();
+    OfferFrame(now, false);
+    const int64_t next = NextOffer(now);
+    SleepUntil(next > now ? next : now + kIdleWakeMicros);
+  }
+}
+
+void WindowBackend::PacedFrame() {
+  TakeInput();
+  const int64_t now = NowMicros();
+  OfferFrame(now, true);
+  // Frames follow each other 1/70 s apart, however long drawing them took.
+  int64_t deadline = pacedDeadline_ + kPacedFrameMicros;
+  if (deadline < now) deadline = now + kPacedFrameMicros;
+  pacedDeadline_ = deadline;
+  WaitUntil(deadline);
+}
+
+void WindowBackend::SpeakerChanged() { audio_.SpeakerChanged(TheMachine()); }
+
+// ---- The main thread: the window ----
+
 bool WindowBackend::OpenWindow() {
-  // Presenting must never wait for the display's refresh: the game's clock would run late.
+  // Presenting never waits for the display's refresh, so the window keeps up with the events.
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
@@ -56,6 +182,7 @@ bool WindowBackend::OpenWindow() {
     return false;
   }
   videoStarted_ = true;
+  wakeEvent_ = SDL_RegisterEvents(1);
 
   SDL_DisplayMode mode{};
   if (SDL_GetCurrentDisplayMode(0, &mode) == 0 && mode.refresh_rate >= 30) {
@@ -80,12 +207,10 @@ bool WindowBackend::OpenWindow() {
   SDL_SetWindowMinimumSize(window_, baseW / 2, baseH / 2);
   renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_TARGETTEXTURE);
   if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, 0);
-  if (renderer_ == nullptr) {
-    windowError_ = SDL_GetError();
-    return false;
+  if (renderer_ != nullptr) {
+    picture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, kScreenWidth,
+                                 kScreenHeight);
   }
-  picture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, kScreenWidth,
-                               kScreenHeight);
   if (picture_ == nullptr) {
     windowError_ = SDL_GetError();
     return false;
@@ -108,52 +233,95 @@ void WindowBackend::CloseWindow() {
   videoStarted_ = false;
 }
 
-int64_t WindowBackend::NowMicros() {
-  return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start_).count();
+void WindowBackend::DisplayLoop() {
+  for (;;) {
+    SDL_Event event;
+    while (SDL_PollEvent(&event) != 0) HandleEvent(event);
+    bool fresh = false;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (programDone_) return;
+      if (offeredSerial_ != shownSerial_) {
+        CopyScreen(*offered_, *view_);
+        shownSerial_ = offeredSerial_;
+        fresh = true;
+      }
+    }
+    const int64_t now = NowMicros();
+    const bool text = view_->mode == DisplayMode::Text;
+    const bool blinked = text && (Phase(now, kBlinkHalfMicros) != shownBlink_ || Phase(now, kCursorHalfMicros) != shownCursor_);
+    const bool visible = (SDL_GetWindowFlags(window_) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) == 0;
+    if (visible && (fresh || blinked || repaint_)) Present(now);
+    // Sleep until the program hands over a frame, the desktop has an event, or the cursor blinks.
+    const int64_t wake = text ? (now / kCursorHalfMicros + 1) * kCursorHalfMicros : now + kIdleWakeMicros;
+    SDL_WaitEventTimeout(nullptr, static_cast<int>(std::max<int64_t>(1, (wake - now + 999) / 1000)));
+  }
 }
 
-// ---- Input ----
-
-void WindowBackend::PumpEvents() {
-  if (!videoStarted_) return;
-  SDL_Event event;
-  while (SDL_PollEvent(&event) != 0) {
-    switch (event.type) {
-      case SDL_QUIT: EndRun(EndReason::WindowClosed, 0);
-      case SDL_WINDOWEVENT:
-        if (event.window.event == SDL_WINDOWEVENT_CLOSE) EndRun(EndReason::WindowClosed, 0);
-        repaint_ = true;  // resized, exposed, shown again: paint the picture anew
-        break;
-      case SDL_KEYDOWN: {
-        const KeyPress press = MapKeyDown(event.key.keysym.sym, event.key.keysym.mod);
-        swallowText_ = press.swallowText;
-        switch (press.action) {
-          case KeyAction::Keystroke: PushKeystroke(press.key); break;  // dropped when the buffer is full
-          case KeyAction::CtrlBreak: PressCtrlBreak(); break;
-          case KeyAction::ToggleFullscreen:
-            if (event.key.repeat == 0) ToggleFullscreen();
-            break;
-          case KeyAction::Screenshot:
-            if (event.key.repeat == 0) SaveScreenshot();
-            break;
-          case KeyAction::None: break;
+void WindowBackend::HandleEvent(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_QUIT: {
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        closed_ = true;
+      }
+      inputCame_.notify_all();
+      SDL_HideWindow(window_);  // the program ends at its next step; the window goes at once
+      break;
+    }
+    case SDL_WINDOWEVENT:
+      if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
+        SDL_Event quit{};
+        quit.type = SDL_QUIT;
+        HandleEvent(quit);
+      }
+      repaint_ = true;  // resized, exposed, shown again: paint the picture anew
+      break;
+    case SDL_KEYDOWN: {
+      const KeyPress press = MapKeyDown(event.key.keysym.sym, event.key.keysym.mod);
+      swallowText_ = press.swallowText;
+      switch (press.action) {
+        case KeyAction::Keystroke: QueueKeystroke(press.key); break;
+        case KeyAction::CtrlBreak: {
+          {
+            std::lock_guard<std::mutex> lock(mutex_);
+            breakPressed_ = true;
+          }
+          inputCame_.notify_all();
+          break;
         }
+        case KeyAction::ToggleFullscreen:
+          if (event.key.repeat == 0) ToggleFullscreen();
+          break;
+        case KeyAction::Screenshot:
+          if (event.key.repeat == 0) SaveScreenshot();
+          break;
+        case KeyAction::None: break;
+      }
+      break;
+    }
+    case SDL_TEXTINPUT: {
+      if (swallowText_) {
+        swallowText_ = false;
         break;
       }
-      case SDL_TEXTINPUT: HandleText(event.text.text); break;
-      default: break;
+      uint8_t codes[SDL_TEXTINPUTEVENT_TEXT_SIZE];
+      const int count = TextToCp437(event.text.text, codes, SDL_TEXTINPUTEVENT_TEXT_SIZE);
+      for (int i = 0; i < count; ++i) QueueKeystroke(Keystroke{codes[i], 0});
+      break;
     }
+    default: break;
   }
 }
 
-void WindowBackend::HandleText(const char* utf8) {
-  if (swallowText_) {
-    swallowText_ = false;
-    return;
+void WindowBackend::QueueKeystroke(Keystroke key) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (queueCount_ == kQueueSize) return;  // the program has not looked for keys in a long while
+    queue_[(queueHead_ + queueCount_) % kQueueSize] = key;
+    ++queueCount_;
   }
-  uint8_t codes[SDL_TEXTINPUTEVENT_TEXT_SIZE];
-  const int count = TextToCp437(utf8, codes, SDL_TEXTINPUTEVENT_TEXT_SIZE);
-  for (int i = 0; i < count; ++i) PushKeystroke(Keystroke{codes[i], 0});
+  inputCame_.notify_all();
 }
 
 void WindowBackend::ToggleFullscreen() {
@@ -170,7 +338,7 @@ void WindowBackend::SaveScreenshot() {
     std::snprintf(name, sizeof name, "zelmor-%03d.png", shotNumber_);
     std::error_code ec;
     if (fs::exists(name, ec)) continue;
-    if (WriteScreenPng(name, TheMachine())) {
+    if (WriteScreenPng(name, *view_)) {
       std::fprintf(stderr, "zelmor: screen saved as %s\n", name);
     } else {
       std::fprintf(stderr, "zelmor: cannot write %s\n", name);
@@ -179,25 +347,8 @@ void WindowBackend::SaveScreenshot() {
   }
 }
 
-// ---- Frames ----
-
-bool WindowBackend::PictureChanged(int64_t now) {
-  if (repaint_) return true;
-  const Machine& m = TheMachine();
-  if (m.mode != shownMode_) return true;
-  if (m.mode == DisplayMode::Graphics) return std::memcmp(m.framebuffer, shownFramebuffer_.get(), kPixelCount) != 0;
-  return std::memcmp(m.textBuffer, shownText_, kTextBufferBytes) != 0 || m.cursorCol != shownCursorCol_ ||
-         m.cursorRow != shownCursorRow_ || Phase(now, kBlinkHalfMicros) != shownBlink_ ||
-         Phase(now, kCursorHalfMicros) != shownCursor_;
-}
-
-int64_t WindowBackend::NextBlinkChange(int64_t now) const {
-  if (window_ == nullptr || TheMachine().mode != DisplayMode::Text) return -1;
-  return (now / kCursorHalfMicros + 1) * kCursorHalfMicros;  // the blink's half period is twice the cursor's
-}
-
 void WindowBackend::Present(int64_t now) {
-  const Machine& m = TheMachine();
+  const Machine& m = *view_;
   RenderOptions render;
   render.blinkVisible = Phase(now, kBlinkHalfMicros);
   render.cursorVisible = m.mode == DisplayMode::Text && Phase(now, kCursorHalfMicros);
@@ -214,10 +365,11 @@ void WindowBackend::Present(int64_t now) {
     const SDL_Rect dst{r.x, r.y, r.w, r.h};
     const bool whole = r.w % kScreenWidth == 0 && r.h % kScreenHeight == 0;
     // Blown up by whole multiples with sharp pixels, then smoothed down to the window: crisp at any size,
-    // rows of even height at 4:3.
+    // and at 4:3 no row of pixels is taller than the next.
     const int wantW = kScreenWidth * ((r.w + kScreenWidth - 1) / kScreenWidth);
     const int wantH = kScreenHeight * ((r.h + kScreenHeight - 1) / kScreenHeight);
-    if (!whole && SDL_RenderTargetSupported(renderer_) && (sharp_ == nullptr || sharpW_ != wantW || sharpH_ != wantH)) {
+    if (!whole && SDL_RenderTargetSupported(renderer_) &&
+        (sharp_ == nullptr || sharpW_ != wantW || sharpH_ != wantH)) {
       if (sharp_ != nullptr) SDL_DestroyTexture(sharp_);
       sharp_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET, wantW, wantH);
       if (sharp_ != nullptr) SDL_SetTextureScaleMode(sharp_, SDL_ScaleModeLinear);
@@ -233,108 +385,9 @@ void WindowBackend::Present(int64_t now) {
     }
   }
   SDL_RenderPresent(renderer_);
-
-  std::memcpy(shownFramebuffer_.get(), m.framebuffer, kPixelCount);
-  std::memcpy(shownText_, m.textBuffer, kTextBufferBytes);
-  shownMode_ = m.mode;
-  shownCursorCol_ = m.cursorCol;
-  shownCursorRow_ = m.cursorRow;
   shownBlink_ = render.blinkVisible;
   shownCursor_ = Phase(now, kCursorHalfMicros);
   repaint_ = false;
-
-  const int64_t done = NowMicros();
-  const int64_t took = done - now;
-  presentCost_ = std::max(took, (presentCost_ * 15 + took) / 16);
-  lastPresent_ = done;
 }
-
-void WindowBackend::MaybePresent(int64_t now, int64_t deadline) {
-  if (window_ == nullptr || now - lastPresent_ < frameMicros_) return;
-  if ((SDL_GetWindowFlags(window_) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0) return;
-  if (!PictureChanged(now)) return;
-  const bool overdue = now - lastPresent_ >= kOverdueMicros;
-  if (deadline >= 0 && deadline - now < presentCost_ + kPresentSlackMicros && !overdue) return;
-  Present(now);
-}
-
-// ---- Waiting ----
-
-void WindowBackend::SleepUntil(int64_t wake) {
-  for (;;) {
-    const int64_t remaining = wake - NowMicros();
-    if (remaining <= 0) return;
-    if (remaining <= kFineSleepMicros || !videoStarted_) {
-      std::this_thread::sleep_until(start_ + std::chrono::microseconds(wake));
-      return;
-    }
-    // Woken early by an event, so a key pressed during a wait goes into the buffer at once.
-    const int ms = static_cast<int>((remaining - 1000) / 1000);
-    if (SDL_WaitEventTimeout(nullptr, ms) == 1) return;
-  }
-}
-
-void WindowBackend::WaitUntil(int64_t deadline) {
-  for (;;) {
-    PumpEvents();
-    int64_t now = NowMicros();
-    if (now >= deadline) return;
-    MaybePresent(now, deadline);
-    now = NowMicros();
-    if (now >= deadline) return;
-    int64_t wake = deadline;
-    const int64_t frameDue = lastPresent_ + frameMicros_;
-    if (window_ != nullptr && frameDue > now && deadline - frameDue >= presentCost_ + kPresentSlackMicros &&
-        PictureChanged(now)) {
-      wake = std::min(wake, frameDue);
-    }
-    const int64_t blink = NextBlinkChange(now);
-    if (blink > now) wake = std::min(wake, blink);
-    SleepUntil(wake);
-  }
-}
-
-void WindowBackend::PollInput() {
-  PumpEvents();
-  if (window_ == nullptr) return;
-  // A loop that polls without ever waiting still gets a frame now and then.
-  const int64_t now = NowMicros();
-  if (now - lastPresent_ >= kOverdueMicros) MaybePresent(now, -1);
-}
-
-void WindowBackend::WaitForKey() {
-  for (;;) {
-    PumpEvents();
-    const Machine& m = TheMachine();
-    if (m.keyCount > 0 || m.breakPending) return;
-    if (window_ == nullptr) {
-      std::fputs("zelmor: no window, so no key can be read\n", stderr);
-      EndRun(EndReason::WindowClosed, 1);
-    }
-    const int64_t now = NowMicros();
-    MaybePresent(now, -1);
-    int64_t wake = now + kIdleWakeMicros;
-    const int64_t frameDue = lastPresent_ + frameMicros_;
-    if (frameDue > now && PictureChanged(now)) wake = std::min(wake, frameDue);
-    const int64_t blink = NextBlinkChange(now);
-    if (blink > now) wake = std::min(wake, blink);
-    SleepUntil(wake);
-  }
-}
-
-void WindowBackend::PacedFrame() {
-  PumpEvents();
-  const int64_t now = NowMicros();
-  if (window_ != nullptr && (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) == 0 && PictureChanged(now)) {
-    Present(now);
-  }
-  // Frames follow each other 1/70 s apart, however long drawing and presenting took.
-  int64_t deadline = pacedDeadline_ + kPacedFrameMicros;
-  if (deadline < now) deadline = now + kPacedFrameMicros;
-  pacedDeadline_ = deadline;
-  WaitUntil(deadline);
-}
-
-void WindowBackend::SpeakerChanged() { audio_.SpeakerChanged(TheMachine()); }
 
 }  // namespace zelmor

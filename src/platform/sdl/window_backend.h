@@ -1,22 +1,30 @@
 // The window backend: the PC's display in an SDL window, its keyboard, its speaker on the sound card and
-// a real clock. The program runs on the main thread; frames are shown while it waits (Delay, KeyPressed,
-// ReadKey, ReadLn) at the display's rate, never once per drawing call; the audio device's thread only
-// renders the speaker's square wave.
+// a real clock.
+//
+// The program runs on a thread of its own; the main thread owns the window: it takes the desktop's
+// events and paints the frames. Whenever the program waits (Delay, KeyPressed, ReadKey, ReadLn) it hands
+// over a copy of the screen, at most once per display frame, and takes in the keystrokes that came. So
+// frames are shown at the display's rate, never once per drawing call, and however long painting takes
+// it never makes the program's clock late. The audio device's thread renders the speaker.
 #pragma once
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "platform/backend.h"
 #include "platform/machine.h"
+#include "platform/program.h"
 #include "platform/sdl/audio.h"
 #include "platform/sdl/window_options.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Texture;
+union SDL_Event;
 
 namespace zelmor {
 
@@ -28,6 +36,7 @@ constexpr int64_t kPacedFrameMicros = 1000000 / 70;
 
 class WindowBackend final : public Backend {
  public:
+  // Opens the window and the sound on the calling (main) thread.
   explicit WindowBackend(const WindowOptions& options);
   WindowBackend(const WindowBackend&) = delete;
   WindowBackend& operator=(const WindowBackend&) = delete;
@@ -37,6 +46,10 @@ class WindowBackend final : public Backend {
   bool HasWindow() const { return window_ != nullptr; }
   const std::string& WindowError() const { return windowError_; }
 
+  // Runs the program (on its own thread when there is a window) and returns how it ended.
+  ProgramEnd Run(const ProgramHooks& hooks);
+
+  // The program's side of the seam (called on the program's thread).
   int64_t NowMicros() override;
   void WaitUntil(int64_t deadlineMicros) override;
   void PollInput() override;
@@ -45,49 +58,62 @@ class WindowBackend final : public Backend {
   void SpeakerChanged() override;
 
  private:
+  static constexpr int kQueueSize = 64;
+
+  // ---- program thread ----
+  // Moves the keystrokes that came into the keyboard buffer; ends the run if the window was closed.
+  void TakeInput();
+  // Hands the screen to the window if it changed and a frame is due (or `force`).
+  void OfferFrame(int64_t now, bool force);
+  // Sleeps until `wake` or until input comes.
+  void SleepUntil(int64_t wake);
+  // When a changed screen may next be handed over (-1: nothing to hand over).
+  int64_t NextOffer(int64_t now);
+
+  // ---- main thread ----
   bool OpenWindow();
   void CloseWindow();
-  // Takes every event waiting: keystrokes into the buffer, hotkeys acted on; closing the window ends the run.
-  void PumpEvents();
-  void HandleKeyDown(int sym, uint16_t mods);
-  void HandleText(const char* utf8);
+  void DisplayLoop();
+  void HandleEvent(const SDL_Event& event);
+  void QueueKeystroke(Keystroke key);
   void ToggleFullscreen();
   void SaveScreenshot();
-  // Whether the picture shown differs from what the machine shows now (or the window needs repainting).
-  bool PictureChanged(int64_t now);
   void Present(int64_t now);
-  // Presents if a frame is due and there is time for it before `deadline` (negative: no deadline).
-  void MaybePresent(int64_t now, int64_t deadline);
-  // When the picture next changes by itself (blinking), or -1 when it does not.
-  int64_t NextBlinkChange(int64_t now) const;
-  // Sleeps until an event arrives or the clock reaches `wake`, precisely at the end.
-  void SleepUntil(int64_t wake);
 
   WindowOptions options_;
   std::chrono::steady_clock::time_point start_;
   AudioOutput audio_;
+  int64_t frameMicros_ = 1000000 / 60;
 
+  // Shared between the threads, under mutex_.
+  std::mutex mutex_;
+  std::condition_variable inputCame_;
+  Keystroke queue_[kQueueSize];
+  int queueHead_ = 0, queueCount_ = 0;
+  bool breakPressed_ = false;
+  bool closed_ = false;
+  bool programDone_ = false;
+  std::unique_ptr<Machine> offered_;  // the screen as the program last handed it over
+  uint64_t offeredSerial_ = 0;
+
+  // Program thread only.
+  int64_t lastOffer_ = -1000000;
+  int64_t pacedDeadline_ = 0;
+
+  // Main thread only.
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* picture_ = nullptr;  // 640x350, as RenderScreen draws it
   SDL_Texture* sharp_ = nullptr;    // the picture blown up by whole multiples, then smoothed to the window
   int sharpW_ = 0, sharpH_ = 0;
   bool videoStarted_ = false;
+  uint32_t wakeEvent_ = 0;  // the event the program thread sends when it has handed over a frame
   std::string windowError_;
-
+  std::unique_ptr<Machine> view_;  // what the window paints from
   std::unique_ptr<uint32_t[]> pixels_;
-  // What the window shows now, to tell whether a new frame is needed.
-  std::unique_ptr<uint8_t[]> shownFramebuffer_;
-  uint8_t shownText_[kTextBufferBytes] = {};
-  DisplayMode shownMode_ = DisplayMode::Text;
-  int shownCursorCol_ = 0, shownCursorRow_ = 0;
+  uint64_t shownSerial_ = 0;
   bool shownBlink_ = false, shownCursor_ = false;
-  bool repaint_ = true;  // nothing shown yet, or the window was resized, exposed or switched
-
-  int64_t frameMicros_ = 1000000 / 60;
-  int64_t lastPresent_ = -1000000;
-  int64_t presentCost_ = 1000;  // how long a present takes, so that one never makes a Delay end late
-  int64_t pacedDeadline_ = 0;
+  bool repaint_ = true;
   bool swallowText_ = false;  // the text event of the key press just handled is not typed
   int shotNumber_ = 0;
 };

@@ -32,7 +32,7 @@ int RunWindow(int argc, char** argv, const ProgramHooks& hooks) {
       TheMachine().graphicsAvailable = false;
     }
     InstallBackend(&backend);
-    end = RunProgram(hooks);
+    end = backend.Run(hooks);
     InstallBackend(nullptr);
   }
 
