@@ -5,7 +5,7 @@ set -eu
 packages=(
   cmake g++ make pkg-config python3
   libsdl2-dev libpng-dev libgtest-dev libgmock-dev libbenchmark-dev
-  hershey-fonts-data xfonts-terminus        # font sources for tools/make_fonts.py
+  hershey-fonts-data xfonts-terminus console-setup-linux  # font sources for tools/make_fonts.py
   xvfb xdotool imagemagick xauth             # the window tests play a real window under Xvfb
 )
 missing=()
