@@ -1,0 +1,98 @@
+#!/usr/bin/env bash
+# The real program in a real (virtual) X window: the window opens and shows the title, a real Escape
+# typed on the keyboard ends the program with status 0; without a display the program says why and
+# still ends in good order.
+#   bash window_smoke.sh ZELMOR SOURCE_DIR
+set -u
+zelmor=$1
+src=$2
+for tool in Xvfb xdotool import convert; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "skipped: $tool is missing (apt-get install -y xvfb xdotool imagemagick)"
+    exit 0
+  fi
+done
+
+work=$(mktemp -d)
+xpid=""
+zpid=""
+cleanup() {
+  [ -n "$zpid" ] && kill "$zpid" 2>/dev/null
+  [ -n "$xpid" ] && kill "$xpid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "FAIL: $*"
+  for f in stdout stderr; do [ -s "$work/$f" ] && { echo "--- $f:"; tail -20 "$work/$f"; }; done
+  exit 1
+}
+# SDL keeps a few allocations for the life of the process (see lsan.supp). The virtual display has no
+# graphics card: paint with SDL's software renderer, without OpenGL behind the window's surface.
+export LSAN_OPTIONS="suppressions=$src/tests/window/lsan.supp:print_suppressions=0"
+export SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0
+
+# A display number nobody uses.
+disp=""
+for n in $(seq 150 250); do
+  if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then disp=":$n"; break; fi
+done
+[ -n "$disp" ] || fail "no free X display number"
+Xvfb "$disp" -screen 0 1600x1200x24 -nolisten tcp >/dev/null 2>&1 &
+xpid=$!
+for _ in $(seq 50); do
+  DISPLAY=$disp xdotool getdisplaygeometry >/dev/null 2>&1 && break
+  sleep 0.1
+done
+DISPLAY=$disp xdotool getdisplaygeometry >/dev/null 2>&1 || fail "Xvfb did not start on $disp"
+
+cd "$work" || exit 1
+DISPLAY=$disp "$zelmor" --scale 1 >stdout 2>stderr &
+zpid=$!
+
+# The window appears.
+window=""
+for _ in $(seq 100); do
+  window=$(DISPLAY=$disp xdotool search --name '^ZELMOR$' 2>/dev/null | head -1)
+  [ -n "$window" ] && break
+  kill -0 "$zpid" 2>/dev/null || break
+  sleep 0.1
+done
+[ -n "$window" ] || fail "no window named ZELMOR appeared"
+
+# The title rises for a while; then it is on the screen.
+sleep 2.5
+DISPLAY=$disp import -window "$window" "$work/shot.png" 2>/dev/null ||
+  DISPLAY=$disp import -window root "$work/shot.png" || fail "no screenshot"
+mean=$(convert "$work/shot.png" -format '%[fx:mean]' info:)
+echo "screen brightness: $mean"
+awk -v m="$mean" 'BEGIN { exit !(m > 0.05) }' || fail "the screen is black"
+
+# Escape on the title menu ends the program (sent again in case a screen was still rising).
+for _ in $(seq 10); do
+  DISPLAY=$disp xdotool key --window "$window" Escape 2>/dev/null || DISPLAY=$disp xdotool key Escape
+  for _ in $(seq 10); do
+    kill -0 "$zpid" 2>/dev/null || break 2
+    sleep 0.1
+  done
+done
+if kill -0 "$zpid" 2>/dev/null; then fail "still running after Escape"; fi
+wait "$zpid"
+status=$?
+zpid=""
+[ "$status" -eq 0 ] || fail "exit status $status after Escape"
+# Standard output is no terminal here: the last text screen is not printed.
+[ -s stdout ] && fail "printed on standard output: $(head -c 200 stdout)"
+
+# No display at all: the message, then the game's own ending (it finds no graphics).
+env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 timeout 20 "$zelmor" >stdout 2>stderr
+status=$?
+grep -q "cannot open a window: .* (try --headless)" stderr || fail "no message about the window"
+[ "$status" -eq 0 ] || fail "exit status $status without a display"
+
+# Options it does not know end it with status 2 before any window opens.
+DISPLAY=$disp "$zelmor" --no-such-option >stdout 2>stderr
+status=$?
+[ "$status" -eq 2 ] || fail "exit status $status for an unknown option"
+grep -q "no-such-option" stderr || fail "the unknown option is not named"
+echo "window smoke test passed"
