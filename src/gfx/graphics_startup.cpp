@@ -3,6 +3,7 @@
 #include "platform/console.h"
 #include "platform/graph.h"
 #include "platform/program_end.h"
+#include "play/bouncing_line.h"
 #include "shell/game_state.h"
 #include "timer/interval_timer.h"
 
@@ -15,8 +16,6 @@ namespace {
   WriteLn("Graphics error");
   Halt(0);
 }
-
-int16_t RandomVelocity() { return static_cast<int16_t>(Random(16) - 5); }  // -5 to 10
 
 }  // namespace
 
@@ -55,10 +54,7 @@ void InitGraphics() {
   Game.hitX = 0;
   Game.hitY = 0;
 
-  Game.lineVX1 = RandomVelocity();
-  Game.lineVX2 = RandomVelocity();
-  Game.lineVY1 = RandomVelocity();
-  Game.lineVY2 = RandomVelocity();
+  NewLineVelocities();
 
   // The stopwatch's overhead, measured once more now that the device is up.
   TimerReset();

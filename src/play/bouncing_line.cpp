@@ -15,4 +15,11 @@ void TickLine() {
   Delay(static_cast<uint16_t>(product));
 }
 
+void NewLineVelocities() {
+  Game.lineVX1 = static_cast<int16_t>(Random(16) - 5);
+  Game.lineVX2 = static_cast<int16_t>(Random(16) - 5);
+  Game.lineVY1 = static_cast<int16_t>(Random(16) - 5);
+  Game.lineVY2 = static_cast<int16_t>(Random(16) - 5);
+}
+
 }  // namespace zelmor

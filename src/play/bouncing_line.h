@@ -5,4 +5,8 @@ namespace zelmor {
 
 void TickLine();  // one tick of play, including its pacing wait
 
+// New random velocities for the line's four coordinates, -5 to 10 each, drawn in the order lineVX1,
+// lineVX2, lineVY1, lineVY2 (start-up, every marker reset and every capture).
+void NewLineVelocities();
+
 }  // namespace zelmor

@@ -3,6 +3,7 @@
 
 #include "platform/console.h"
 #include "platform/graph.h"
+#include "play/bouncing_line.h"
 #include "shell/game_state.h"
 
 namespace zelmor {
@@ -26,10 +27,7 @@ void ResetMarker() {
   Game.hitY = 0;
   Game.probeCount = 0;
   Game.nextProbeStep = 1;
-  Game.lineVX1 = static_cast<int16_t>(Random(16) - 5);
-  Game.lineVX2 = static_cast<int16_t>(Random(16) - 5);
-  Game.lineVY1 = static_cast<int16_t>(Random(16) - 5);
-  Game.lineVY2 = static_cast<int16_t>(Random(16) - 5);
+  NewLineVelocities();
 }
 
 void SteerMarker(uint8_t) {}
