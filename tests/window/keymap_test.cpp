@@ -69,8 +69,10 @@ TEST(KeyMap, KeyPressesGiveThePcCodes) {
       EXPECT_EQ(press.key.code, c.code);
       EXPECT_EQ(press.key.scan, c.scan);
     }
-    // Whatever the game or the window takes must not also arrive as typed text; printable keys must.
-    EXPECT_EQ(press.swallowText, c.action != KeyAction::None || ((c.mods & KMOD_ALT) && !(c.mods & KMOD_CTRL)));
+    // What the desktop may also send as text with Alt or Ctrl held is not typed; keys without a
+    // character never come as text, and printable keys come only as text.
+    const bool alt = (c.mods & KMOD_ALT) != 0, ctrl = (c.mods & KMOD_CTRL) != 0;
+    EXPECT_EQ(press.swallowText, alt != ctrl);
   }
 }
 

@@ -35,8 +35,8 @@ constexpr ExtendedKey kKeypadKeys[] = {
 
 constexpr uint8_t kScanBackTab = 0x0F;  // Shift+Tab
 
-KeyPress Code(uint8_t code) { return {KeyAction::Keystroke, Keystroke{code, 0}, true}; }
-KeyPress Extended(uint8_t scan) { return {KeyAction::Keystroke, Keystroke{0, scan}, true}; }
+KeyPress Code(uint8_t code, bool swallow = false) { return {KeyAction::Keystroke, Keystroke{code, 0}, swallow}; }
+KeyPress Extended(uint8_t scan) { return {KeyAction::Keystroke, Keystroke{0, scan}, false}; }
 KeyPress Window(KeyAction action) { return {action, Keystroke{}, true}; }
 
 // Unicode -> CP437, sorted by Unicode, built once from the PC's table.
@@ -75,7 +75,7 @@ KeyPress MapKeyDown(SDL_Keycode sym, uint16_t mods) {
   }
   if (ctrl && !alt) {
     if (sym == SDLK_PAUSE || sym == SDLK_c) return Window(KeyAction::CtrlBreak);
-    if (sym >= SDLK_a && sym <= SDLK_z) return Code(static_cast<uint8_t>(sym - SDLK_a + 1));
+    if (sym >= SDLK_a && sym <= SDLK_z) return Code(static_cast<uint8_t>(sym - SDLK_a + 1), true);
   }
 
   switch (sym) {

@@ -22,7 +22,8 @@ enum class KeyAction {
 struct KeyPress {
   KeyAction action = KeyAction::None;
   Keystroke key;
-  // The desktop may also send this press as typed text (Alt+S as "s"): that text is not typed.
+  // A press with Alt or Ctrl held that the desktop may also send as typed text (Alt+S as "s"): that
+  // text is not typed. Keys without a character never come as text, so nothing is swallowed for them.
   bool swallowText = false;
 };
 

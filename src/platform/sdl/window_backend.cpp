@@ -279,7 +279,13 @@ void WindowBackend::HandleEvent(const SDL_Event& event) {
       break;
     case SDL_KEYDOWN: {
       const KeyPress press = MapKeyDown(event.key.keysym.sym, event.key.keysym.mod);
-      swallowText_ = press.swallowText;
+      if (press.swallowText) {
+        // The desktop queues a key's text right behind the key itself.
+        SDL_Event next;
+        if (SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1 && next.type == SDL_TEXTINPUT) {
+          SDL_PeepEvents(&next, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
+        }
+      }
       switch (press.action) {
         case KeyAction::Keystroke: QueueKeystroke(press.key); break;
         case KeyAction::CtrlBreak: {
@@ -301,10 +307,6 @@ void WindowBackend::HandleEvent(const SDL_Event& event) {
       break;
     }
     case SDL_TEXTINPUT: {
-      if (swallowText_) {
-        swallowText_ = false;
-        break;
-      }
       uint8_t codes[SDL_TEXTINPUTEVENT_TEXT_SIZE];
       const int count = TextToCp437(event.text.text, codes, SDL_TEXTINPUTEVENT_TEXT_SIZE);
       for (int i = 0; i < count; ++i) QueueKeystroke(Keystroke{codes[i], 0});

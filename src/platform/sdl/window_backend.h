@@ -114,7 +114,6 @@ class WindowBackend final : public Backend {
   uint64_t shownSerial_ = 0;
   bool shownBlink_ = false, shownCursor_ = false;
   bool repaint_ = true;
-  bool swallowText_ = false;  // the text event of the key press just handled is not typed
   int shotNumber_ = 0;
 };
 

@@ -6,16 +6,6 @@
 
 namespace zelmor {
 
-const char kWindowOptionsHelp[] =
-    "  --scale N          window of N times 640x480 at start (1-8)\n"
-    "  --fullscreen       start in fullscreen (Alt+Enter switches)\n"
-    "  --square-pixels    show 640x350 with square pixels instead of 4:3\n"
-    "  --integer-scale    scale by whole multiples only\n"
-    "  --mute             no sound\n"
-    "  --volume N         speaker volume, 0-100 (default 50)\n"
-    "  --seed N           fixed random seed\n"
-    "  Alt+S saves the screen as zelmor-NNN.png in the current directory.\n";
-
 namespace {
 
 bool ParseNumber(const char* text, long long low, long long high, long long& value) {

@@ -18,9 +18,6 @@ struct WindowOptions {
   uint32_t seed = 0;
 };
 
-// The options' lines for --help.
-extern const char kWindowOptionsHelp[];
-
 // Fills `options` from the command line; on an unknown or malformed option returns false with the
 // message in `error`.
 bool ParseWindowOptions(int argc, char** argv, WindowOptions& options, std::string& error);

@@ -1,0 +1,171 @@
+// The window backend with a real SDL behind it (SDL's offscreen video and silent audio drivers): key
+// presses and typed text reach the program's keyboard buffer across the threads, the buffer holds 15,
+// Ctrl+C is the Ctrl-Break ending, closing the window ends the run, and without a window the program
+// still runs and finds no graphics.
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/console.h"
+#include "platform/graph.h"
+#include "platform/keyboard.h"
+#include "platform/machine.h"
+#include "platform/program.h"
+#include "platform/program_end.h"
+
+namespace zelmor {
+namespace {
+
+// What the test programs saw, read after the run.
+std::vector<int> gCodes;
+int gKeyCount = -1;
+bool gGraphicsAvailable = true;
+
+void PressKey(SDL_Keycode sym, uint16_t mods = KMOD_NONE) {
+  SDL_Event e{};
+  e.type = SDL_KEYDOWN;
+  e.key.keysym.sym = sym;
+  e.key.keysym.mod = mods;
+  e.key.state = SDL_PRESSED;
+  SDL_PushEvent(&e);
+}
+
+void TypeText(const char* utf8) {
+  SDL_Event e{};
+  e.type = SDL_TEXTINPUT;
+  std::strncpy(e.text.text, utf8, sizeof e.text.text - 1);
+  SDL_PushEvent(&e);
+}
+
+void CloseWindow() {
+  SDL_Event e{};
+  e.type = SDL_QUIT;
+  SDL_PushEvent(&e);
+}
+
+int RunInWindow(void (*program)(), std::vector<const char*> args = {}) {
+  args.insert(args.begin(), "zelmor");
+  args.push_back("--mute");
+  ProgramHooks hooks;
+  hooks.program = program;
+  gCodes.clear();
+  gKeyCount = -1;
+  return RunWindow(static_cast<int>(args.size()), const_cast<char**>(args.data()), hooks);
+}
+
+// Each case runs in a directory of its own, where the screenshot key writes its pictures.
+class WindowBackendTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    // Painted in software: the OpenGL drivers leave allocations behind that LeakSanitizer cannot place.
+    setenv("SDL_RENDER_DRIVER", "software", 1);
+    setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);
+    home_ = std::filesystem::current_path();
+    char pattern[] = "/tmp/zelmor-window-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    std::filesystem::current_path(dir_);
+  }
+  void TearDown() override {
+    std::filesystem::current_path(home_);
+    std::filesystem::remove_all(dir_);
+  }
+  std::filesystem::path home_, dir_;
+};
+
+TEST_F(WindowBackendTest, KeysAndTextArriveAsThePcsCodes) {
+  const int status = RunInWindow([] {
+    PressKey(SDLK_UP);
+    TypeText("b\xC3\xA9");  // b, é
+    PressKey(SDLK_s, KMOD_LALT);  // the window's screenshot key: the game never sees it...
+    TypeText("s");                // ...nor the text the desktop sends with it
+    PressKey(SDLK_F12);
+    PressKey(SDLK_RETURN);
+    for (int i = 0; i < 6; ++i) gCodes.push_back(ReadKey());
+    gCodes.push_back(ReadKey());
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(gCodes, (std::vector<int>{0, 0x48, 'b', 0x82, 0, 0x86, 13}));
+  EXPECT_TRUE(std::filesystem::exists(dir_ / "zelmor-001.png"));
+}
+
+TEST_F(WindowBackendTest, TheBufferHoldsFifteenAndDropsTheRest) {
+  const int status = RunInWindow([] {
+    TypeText("abcdefghijklmnopqrst");  // 20 keystrokes while the program is busy
+    Delay(100);
+    gKeyCount = TheMachine().keyCount;
+    while (KeyPressed()) gCodes.push_back(ReadKey());
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(gKeyCount, 15);
+  EXPECT_EQ(gCodes.size(), 15u);
+  EXPECT_EQ(gCodes.front(), 'a');
+  EXPECT_EQ(gCodes.back(), 'o');
+}
+
+TEST_F(WindowBackendTest, CtrlCIsCtrlBreak) {
+  const int status = RunInWindow([] {
+    PressKey(SDLK_c, KMOD_LCTRL);
+    ReadKey();
+    gCodes.push_back(-1);  // not reached
+  });
+  EXPECT_EQ(status, 255);
+  EXPECT_TRUE(gCodes.empty());
+}
+
+TEST_F(WindowBackendTest, ClosingTheWindowEndsTheRunWhileItWaits) {
+  const int status = RunInWindow([] {
+    CloseWindow();
+    for (;;) ReadKey();  // waits for a key that never comes; the close ends it
+  });
+  EXPECT_EQ(status, 0);
+}
+
+TEST_F(WindowBackendTest, WipeFramesAndWaitsWithGraphicsShown) {
+  const int status = RunInWindow(
+      [] {
+        int driver = Detect, mode = 0;
+        InitGraph(driver, mode, "");
+        gGraphicsAvailable = driver >= 0;
+        for (int frame = 0; frame < 5; ++frame) {
+          SetFillStyle(SolidFill, frame + 1);
+          Bar(0, 0, 100 * frame, 100);
+          WaitRetrace();
+        }
+        Delay(30);
+        RestoreCrtMode();
+        Halt(3);
+      },
+      {"--scale", "1", "--square-pixels", "--seed", "5"});
+  EXPECT_EQ(status, 3);
+  EXPECT_TRUE(gGraphicsAvailable);
+}
+
+TEST_F(WindowBackendTest, WithoutAWindowTheProgramFindsNoGraphics) {
+  setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
+  const int status = RunInWindow([] {
+    int driver = Detect, mode = 0;
+    InitGraph(driver, mode, "");
+    gGraphicsAvailable = driver >= 0;
+    Delay(5);
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_FALSE(gGraphicsAvailable);
+  // And a key can never come: the run ends instead of hanging.
+  EXPECT_EQ(RunInWindow([] { ReadKey(); }), 1);
+}
+
+TEST_F(WindowBackendTest, UnknownOptionsEndWithStatusTwo) {
+  EXPECT_EQ(RunInWindow([] { gCodes.push_back(1); }, {"--frobnicate"}), 2);
+  EXPECT_TRUE(gCodes.empty());
+}
+
+}  // namespace
+}  // namespace zelmor
