@@ -249,7 +249,8 @@ void WindowBackend::DisplayLoop() {
     }
     const int64_t now = NowMicros();
     const bool text = view_->mode == DisplayMode::Text;
-    const bool blinked = text && (Phase(now, kBlinkHalfMicros) != shownBlink_ || Phase(now, kCursorHalfMicros) != shownCursor_);
+    const bool blinked =
+        text && (Phase(now, kBlinkHalfMicros) != shownBlink_ || Phase(now, kCursorHalfMicros) != shownCursor_);
     const bool visible = (SDL_GetWindowFlags(window_) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) == 0;
     if (visible && (fresh || blinked || repaint_)) Present(now);
     // Sleep until the program hands over a frame, the desktop has an event, or the cursor blinks.

@@ -29,8 +29,8 @@ union SDL_Event;
 namespace zelmor {
 
 // Blinking as the VGA did it at 70 frames a second: characters every 16 frames, the cursor every 8.
-constexpr int64_t kBlinkHalfMicros = 16 * 1000000 / 70;
 constexpr int64_t kCursorHalfMicros = 8 * 1000000 / 70;
+constexpr int64_t kBlinkHalfMicros = 2 * kCursorHalfMicros;  // so one wake-up serves both
 // A wipe frame is held for one frame of the 70 Hz display.
 constexpr int64_t kPacedFrameMicros = 1000000 / 70;
 
