@@ -20,14 +20,18 @@ std::string UsageText() {
 Plays ZELMOR, the area-capture game, in a window; or headless, on a virtual clock with keys from a script.
 
 Window options:
-  --scale N          window N times the size of the 640x350 picture
-  --fullscreen       start in fullscreen
+  --scale N          window of N x 640 by N x 480 (N x 350 with --square-pixels), N 1-8;
+                     default 2 if it fits the screen, else 1
+  --fullscreen       start in fullscreen (Alt+Enter toggles it)
   --square-pixels    show the 640x350 picture with square pixels instead of at 4:3
   --integer-scale    scale by whole numbers only
   --mute             no sound
-  --volume N         sound volume, 0-100
+  --volume N         sound volume, 0-100 (default 50)
   --seed N           fixed random seed (Randomize keeps it)
   --help             this text
+
+In the window: Alt+Enter toggles fullscreen, Alt+S saves a screenshot zelmor-NNN.png in the current
+directory, Ctrl+C or Ctrl+Pause is Ctrl-Break. Closing the window ends the game at once.
 
 Headless options:
   --headless         run without a window or sound device
