@@ -71,28 +71,34 @@ void DrawPlayfieldFrame() {
 void DrawMenuFrame() { WipeIn(kMenuBars, true); }
 
 void DrawStatusBar() {
+  const auto shadowed = [](StatusPlace at, int font, int size, std::string_view text) {
+    DrawShadowText(at.x, at.y, White, font, size, text);
+  };
+  const auto shadow = [](StatusPlace at, std::string_view text) {
+    OutTextXY(at.x + kShadowDX, at.y + kShadowDY, text);
+  };
   SetWriteMode(CopyPut);
-  DrawShadowText(240, 0, White, TriplexFont, 1, "HIGH SCORE :");
-  DrawShadowText(480, 0, White, TriplexFont, 1, "SCORE :");
-  DrawShadowText(40, 0, White, TriplexFont, 1, Game.PlayerName);
-  DrawShadowText(40, 335, White, SmallFont, 5, "LIVES :");
-  DrawShadowText(140, 335, White, SmallFont, 5, "LEVEL :");
-  DrawShadowText(240, 335, White, SmallFont, 5, "SPEED :");
-  DrawShadowText(300, 335, White, SmallFont, 5, Game.speedText);
+  shadowed(kHighScoreLabelPlace, TriplexFont, 1, "HIGH SCORE :");
+  shadowed(kScoreLabelPlace, TriplexFont, 1, "SCORE :");
+  shadowed(kPlayerNamePlace, TriplexFont, 1, Game.PlayerName);
+  shadowed(kLivesLabelPlace, SmallFont, 5, "LIVES :");
+  shadowed(kLevelLabelPlace, SmallFont, 5, "LEVEL :");
+  shadowed(kSpeedLabelPlace, SmallFont, 5, "SPEED :");
+  shadowed(kSpeedValuePlace, SmallFont, 5, Game.speedText);
   SetColor(Black);
-  OutTextXY(97, 336, Game.livesText);
-  OutTextXY(202, 336, Game.levelText);
+  shadow(kLivesValuePlace, Game.livesText);
+  shadow(kLevelValuePlace, Game.levelText);
   SetColor(White);
-  OutTextXY(95, 335, Game.livesText);
-  OutTextXY(200, 335, Game.levelText);
-  DrawShadowText(500, 330, White, TriplexFont, 1, "% CLEARED");
+  OutTextXY(kLivesValuePlace.x, kLivesValuePlace.y, Game.livesText);
+  OutTextXY(kLevelValuePlace.x, kLevelValuePlace.y, Game.levelText);
+  shadowed(kPercentLabelPlace, TriplexFont, 1, "% CLEARED");
   SetColor(Black);
-  OutTextXY(372, 1, Game.highScoreText);
+  shadow(kHighScoreValuePlace, Game.highScoreText);
   SetColor(White);
-  OutTextXY(370, 0, Game.highScoreText);
+  OutTextXY(kHighScoreValuePlace.x, kHighScoreValuePlace.y, Game.highScoreText);
   SetTextStyle(SmallFont, VertDir, 4);
-  OutTextXY(5, 110, kQuitHint);
-  OutTextXY(625, 110, kQuitHint);
+  OutTextXY(kQuitHintLeftPlace.x, kQuitHintLeftPlace.y, kQuitHint);
+  OutTextXY(kQuitHintRightPlace.x, kQuitHintRightPlace.y, kQuitHint);
   // Later callers find the status bar's Triplex in force.
   SetTextStyle(TriplexFont, HorizDir, 1);
 }
