@@ -90,6 +90,12 @@ status=$?
 grep -q "cannot open a window: .* (try --headless)" stderr || fail "no message about the window"
 [ "$status" -eq 0 ] || fail "exit status $status without a display"
 
+# Nor when SDL would fall back on its own to a driver that shows nothing.
+env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout 20 "$zelmor" >stdout 2>stderr
+status=$?
+grep -q "cannot open a window: .* (try --headless)" stderr || fail "an invisible window was opened"
+[ "$status" -eq 0 ] || fail "exit status $status without a display or a driver named"
+
 # Options it does not know end it with status 2 before any window opens.
 DISPLAY=$disp "$zelmor" --no-such-option >stdout 2>stderr
 status=$?

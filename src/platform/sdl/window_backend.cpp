@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <string_view>
 #include <thread>
 
 #include "platform/headless/png_writer.h"
@@ -182,6 +184,15 @@ bool WindowBackend::OpenWindow() {
     return false;
   }
   videoStarted_ = true;
+  // With no desktop to show it on, SDL falls back to drivers that draw where nobody sees (offscreen,
+  // dummy); a game no one can see would only wait for keys that never come. They count as a window
+  // only when asked for by name, as the tests do.
+  const std::string_view driver = SDL_GetCurrentVideoDriver() != nullptr ? SDL_GetCurrentVideoDriver() : "";
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  if ((driver == "offscreen" || driver == "dummy") && (asked == nullptr || driver != asked)) {
+    windowError_ = "no display found (is DISPLAY or WAYLAND_DISPLAY set?)";
+    return false;
+  }
   wakeEvent_ = SDL_RegisterEvents(1);
 
   SDL_DisplayMode mode{};
