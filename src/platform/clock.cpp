@@ -12,10 +12,16 @@ namespace {
 
 constexpr int64_t kMicrosPerSecond = 1000000;
 
-// Timer input clocks since channel 0 last restarted (or since clock 0, before any restart).
-int64_t CountsSincePhase(const Machine& m) {
-  const int64_t elapsed = ClockMicros() - m.pitPhaseMicros;
+// Timer input clocks from channel 0's last restart (or from clock 0, before any restart) to `now`.
+int64_t CountsSincePhase(const Machine& m, int64_t now) {
+  const int64_t elapsed = now - m.pitPhaseMicros;
   return elapsed > 0 ? elapsed * kPitHz / kMicrosPerSecond : 0;
+}
+
+PitReading ReadingAt(const Machine& m, int64_t now) {
+  const int64_t counts = CountsSincePhase(m, now);
+  return PitReading{static_cast<uint16_t>(65535 - counts % kCountsPerTick),
+                    static_cast<uint16_t>(m.pitBaseTicks + counts / kCountsPerTick)};
 }
 
 }  // namespace
@@ -31,17 +37,13 @@ void Delay(uint16_t ms) {
 
 void PitRestart() {
   Machine& m = TheMachine();
-  m.pitBaseTicks = BiosTickCount();
-  m.pitPhaseMicros = ClockMicros();
+  const int64_t now = ClockMicros();
+  m.pitBaseTicks = ReadingAt(m, now).ticks;
+  m.pitPhaseMicros = now;
 }
 
-uint16_t PitLatchCount() {
-  return static_cast<uint16_t>(65535 - CountsSincePhase(TheMachine()) % kCountsPerTick);
-}
-
-uint16_t BiosTickCount() {
-  const Machine& m = TheMachine();
-  return static_cast<uint16_t>(m.pitBaseTicks + CountsSincePhase(m) / kCountsPerTick);
-}
+PitReading PitLatchCountAndTicks() { return ReadingAt(TheMachine(), ClockMicros()); }
+uint16_t PitLatchCount() { return PitLatchCountAndTicks().count; }
+uint16_t BiosTickCount() { return PitLatchCountAndTicks().ticks; }
 
 }  // namespace zelmor

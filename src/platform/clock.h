@@ -19,4 +19,12 @@ uint16_t PitLatchCount();
 // The low 16 bits of the BIOS tick count.
 uint16_t BiosTickCount();
 
+// The latched count and the tick count at one and the same moment, as the PC read them with interrupts
+// off: read one after the other, a tick could fall between the two and make a measurement a tick long.
+struct PitReading {
+  uint16_t count = 0;
+  uint16_t ticks = 0;
+};
+PitReading PitLatchCountAndTicks();
+
 }  // namespace zelmor

@@ -94,8 +94,9 @@ void TimerStopWith(TimerState& t, uint16_t count, uint16_t nowTick) {
 
 void TimerStop() {
   // On the PC the latch and the tick read ran with interrupts off so that the two readings agree.
-  const uint16_t count = PitLatchCount();
-  const uint16_t nowTick = BiosTickCount();
+  const PitReading reading = PitLatchCountAndTicks();
+  const uint16_t count = reading.count;
+  const uint16_t nowTick = reading.ticks;
   TimerStopWith(Timer, count, nowTick);
 }
 

@@ -176,6 +176,34 @@ TEST_F(TimerOnTheClock, ResumeAddsTheNextInterval) {
   EXPECT_NEAR(static_cast<double>(total), 3'000'000.0, 60.0);
 }
 
+// A clock that moves on a microsecond every time it is read, as a real one does between two readings.
+class RunningClock final : public Backend {
+ public:
+  int64_t NowMicros() override { return now++; }
+  void WaitUntil(int64_t deadline) override { if (deadline > now) now = deadline; }
+  void PollInput() override {}
+  void WaitForKey() override {}
+  int64_t now = 0;
+};
+
+// The count and the tick count must come from one moment: read apart, a stop right at a tick boundary
+// would take the old tick's count with the new tick and come out a whole tick (55 ms) long.
+TEST(TimerOnARunningClock, AStopAtATickBoundaryIsNotATickLong) {
+  for (int64_t offset = -4; offset <= 4; ++offset) {
+    ResetMachine();
+    RunningClock clock;
+    InstallBackend(&clock);
+    Timer = TimerState{};
+    TimerStart();
+    const int64_t start = clock.now;
+    clock.now = start + 54925 + offset;  // one tick after the restart, give or take a few microseconds
+    TimerStop();
+    InstallBackend(nullptr);
+    const int64_t measured = Timer.elapsedSeconds * 1'000'000LL + Timer.elapsedMilli * 1000LL + Timer.elapsedMicro;
+    EXPECT_NEAR(static_cast<double>(measured), static_cast<double>(54925 + offset), 5.0) << offset;
+  }
+}
+
 TEST(TimerStateJson, NamesEveryField) {
   Timer = TimerState{};
   Timer.overheadMicro = 17;
