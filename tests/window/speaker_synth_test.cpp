@@ -59,6 +59,29 @@ TEST(SpeakerSynth, ToneLastsExactlyItsTimeAtItsPitch) {
   }
 }
 
+// A sweep is Sound, Delay, NoSound over and over: each NoSound and the next Sound fall on the same
+// moment, and every tone of the sweep must still be heard at its own pitch.
+TEST(SpeakerSynth, SweepTonesBackToBackEachSound) {
+  const int tones[] = {380, 320, 260, 200, 140, 80};
+  constexpr int64_t kToneSamples = 1764;  // 40 ms
+  SpeakerSynth synth(kRate, 100);
+  for (int i = 0; i < 6; ++i) {
+    if (i > 0) synth.Schedule(i * kToneSamples, 0);
+    synth.Schedule(i * kToneSamples, tones[i]);
+  }
+  synth.Schedule(6 * kToneSamples, 0);
+  std::vector<int16_t> s(static_cast<size_t>(6 * kToneSamples + 200));
+  synth.Render(s.data(), static_cast<int>(s.size()));
+  for (int i = 0; i < 6; ++i) {
+    SCOPED_TRACE(tones[i]);
+    // The middle of each tone, clear of the ramps at its ends.
+    const auto from = s.begin() + i * kToneSamples + 200, to = s.begin() + (i + 1) * kToneSamples - 200;
+    const Sound sound = Analyse(std::vector<int16_t>(from, to));
+    ASSERT_GE(sound.risingCrossings.size(), 2u);
+    EXPECT_NEAR(MeanPeriod(sound), static_cast<double>(kRate) / tones[i], 1.0);
+  }
+}
+
 TEST(SpeakerSynth, TonesRampInAndOutWithoutClicks) {
   SpeakerSynth synth(kRate, 100);
   const int ramp = synth.RampSamples();

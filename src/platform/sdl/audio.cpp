@@ -55,17 +55,10 @@ void AudioOutput::Close() {
   stream_.reset();
 }
 
-void AudioOutput::SpeakerChanged(const Machine& machine) {
-  const auto& timeline = machine.speakerTimeline;
-  if (edgesSeen_ > timeline.size()) edgesSeen_ = 0;  // the machine was reset
-  if (device_ == 0) {
-    edgesSeen_ = timeline.size();
-    return;
-  }
+void AudioOutput::SpeakerChanged(int64_t micros, int hz) {
+  if (device_ == 0) return;
   SDL_LockAudioDevice(device_);
-  for (; edgesSeen_ < timeline.size(); ++edgesSeen_) {
-    stream_->AddEdge(timeline[edgesSeen_].micros, timeline[edgesSeen_].hz);
-  }
+  stream_->AddEdge(micros, hz);
   SDL_UnlockAudioDevice(device_);
 }
 

@@ -2,11 +2,9 @@
 #pragma once
 
 #include <chrono>
-#include <cstddef>
 #include <cstdint>
 #include <memory>
 
-#include "platform/machine.h"
 #include "platform/sdl/speaker_synth.h"
 
 namespace zelmor {
@@ -23,8 +21,10 @@ class AudioOutput {
   void Open(int volumePercent, std::chrono::steady_clock::time_point clockStart);
   void Close();
 
-  // Hands the edges that are new on the machine's speaker timeline to the audio thread.
-  void SpeakerChanged(const Machine& machine);
+  // The speaker sounds `hz` (0 = silent) from `micros` of the platform clock on. Every change is handed
+  // over as it happens, so two changes in the same microsecond (a NoSound and the next tone of a sweep)
+  // both reach the synth, the later one winning.
+  void SpeakerChanged(int64_t micros, int hz);
 
  private:
   static void Callback(void* self, uint8_t* stream, int length);
@@ -33,7 +33,6 @@ class AudioOutput {
   uint32_t device_ = 0;
   std::chrono::steady_clock::time_point clockStart_;
   std::unique_ptr<SpeakerStream> stream_;
-  std::size_t edgesSeen_ = 0;
 };
 
 }  // namespace zelmor

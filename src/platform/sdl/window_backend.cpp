@@ -171,7 +171,13 @@ void WindowBackend::PacedFrame() {
   WaitUntil(deadline);
 }
 
-void WindowBackend::SpeakerChanged() { audio_.SpeakerChanged(TheMachine()); }
+void WindowBackend::SpeakerChanged() {
+  Machine& m = TheMachine();
+  audio_.SpeakerChanged(NowMicros(), m.speakerHz);
+  // The sound card has the edge now; nothing renders the whole timeline in the window, so it is not kept
+  // (a session of any length never grows it).
+  m.speakerTimeline.clear();
+}
 
 // ---- The main thread: the window ----
 
