@@ -15,7 +15,9 @@ constexpr int64_t kMicrosPerSecond = 1000000;
 // Timer input clocks from channel 0's last restart (or from clock 0, before any restart) to `now`.
 int64_t CountsSincePhase(const Machine& m, int64_t now) {
   const int64_t elapsed = now - m.pitPhaseMicros;
-  return elapsed > 0 ? elapsed * kPitHz / kMicrosPerSecond : 0;
+  if (elapsed <= 0) return 0;
+  // Whole seconds apart, so that even a clock months past the restart cannot overflow.
+  return elapsed / kMicrosPerSecond * kPitHz + elapsed % kMicrosPerSecond * kPitHz / kMicrosPerSecond;
 }
 
 PitReading ReadingAt(const Machine& m, int64_t now) {

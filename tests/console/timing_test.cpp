@@ -38,6 +38,7 @@ TEST_F(Timing, ChannelZeroCountsDownOncePerTimerClock) {
       {54926, 65535, 1},   // 65536 counts: the first tick
       {1000000, 52001, 18},  // 1193182 counts = 18 ticks + 13534
       {3600000000, 36383, 7},  // an hour: 4295455200 counts = 65543 ticks (low 16 bits 7) + 29152
+      {17280000000000, 55295, 35735},  // 200 days: the counts still fit, however long the clock has run
   };
   for (const Reading& r : readings) {
     backend.now = r.micros;
