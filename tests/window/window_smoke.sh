@@ -101,4 +101,24 @@ DISPLAY=$disp "$zelmor" --no-such-option >stdout 2>stderr
 status=$?
 [ "$status" -eq 2 ] || fail "exit status $status for an unknown option"
 grep -q "no-such-option" stderr || fail "the unknown option is not named"
+# Left to choose its own renderer on this card-less display, the window notices that OpenGL would be drawn
+# by the CPU and paints with SDL's software renderer instead; the picture must come out all the same.
+# (Not under the sanitizers: the OpenGL driver it tries first leaks in ways no suppression can name.)
+if ! ldd "$zelmor" | grep -q libasan; then
+  env -u SDL_RENDER_DRIVER -u SDL_FRAMEBUFFER_ACCELERATION DISPLAY=$disp "$zelmor" --scale 1 >stdout 2>stderr &
+  zpid=$!
+  window=""
+  for _ in $(seq 100); do
+    window=$(DISPLAY=$disp xdotool search --name '^ZELMOR$' 2>/dev/null | head -1)
+    [ -n "$window" ] && break
+    sleep 0.1
+  done
+  [ -n "$window" ] || fail "no window with the renderer of its own choice"
+  sleep 2.5
+  DISPLAY=$disp import -window "$window" "$work/shot2.png" 2>/dev/null ||
+    DISPLAY=$disp import -window root "$work/shot2.png" || fail "no screenshot"
+  mean=$(convert "$work/shot2.png" -format '%[fx:mean]' info:)
+  awk -v m="$mean" 'BEGIN { exit !(m > 0.05) }' || fail "the screen is black with the renderer of its own choice"
+  kill "$zpid"; wait "$zpid" 2>/dev/null; zpid=""
+fi
 echo "window smoke test passed"

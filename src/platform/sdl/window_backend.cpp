@@ -35,6 +35,23 @@ bool ShowsOtherThan(const Machine& a, const Machine& b) {
          std::memcmp(a.textBuffer, b.textBuffer, kTextBufferBytes) != 0;
 }
 
+// Whether the renderer is OpenGL rasterised on the CPU (Mesa's llvmpipe or softpipe).
+bool RendersOnSoftwareGl(SDL_Renderer* renderer) {
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(renderer, &info) != 0 || info.name == nullptr) return false;
+  const std::string_view name = info.name;
+  if (name.substr(0, 6) != "opengl") return false;
+  // The renderer's context is current on this thread once it exists.
+  using GetString = const unsigned char* (*)(unsigned int);
+  constexpr unsigned int kGlRenderer = 0x1F01;
+  const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  const unsigned char* text = getString != nullptr ? getString(kGlRenderer) : nullptr;
+  if (text == nullptr) return false;
+  const std::string_view gl = reinterpret_cast<const char*>(text);
+  return gl.find("llvmpipe") != std::string_view::npos || gl.find("softpipe") != std::string_view::npos ||
+         gl.find("Software Rasterizer") != std::string_view::npos;
+}
+
 void CopyScreen(const Machine& from, Machine& to) {
   std::memcpy(to.framebuffer, from.framebuffer, kPixelCount);
   std::memcpy(to.textBuffer, from.textBuffer, kTextBufferBytes);
@@ -224,6 +241,13 @@ bool WindowBackend::OpenWindow() {
   SDL_SetWindowMinimumSize(window_, baseW / 2, baseH / 2);
   renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_TARGETTEXTURE);
   if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, 0);
+  if (renderer_ != nullptr && std::getenv("SDL_RENDER_DRIVER") == nullptr && RendersOnSoftwareGl(renderer_)) {
+    // OpenGL drawn by the CPU (a machine without a graphics driver) spends many times what SDL's own
+    // software renderer needs for our one picture, on a dozen threads, even while the game only waits.
+    SDL_DestroyRenderer(renderer_);
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+  }
   if (renderer_ != nullptr) {
     picture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, kScreenWidth,
                                  kScreenHeight);
