@@ -46,27 +46,29 @@ for _ in $(seq 50); do
 done
 DISPLAY=$disp xdotool getdisplaygeometry >/dev/null 2>&1 || fail "Xvfb did not start on $disp"
 
+# The window of the program started as $zpid appears, the title rises for a while, and then it is on
+# the screen: sets $window, or fails with the words given.
+window_shows_title() {
+  window=""
+  for _ in $(seq 100); do
+    window=$(DISPLAY=$disp xdotool search --name '^ZELMOR$' 2>/dev/null | head -1)
+    [ -n "$window" ] && break
+    kill -0 "$zpid" 2>/dev/null || break
+    sleep 0.1
+  done
+  [ -n "$window" ] || fail "no window named ZELMOR appeared$1"
+  sleep 2.5
+  DISPLAY=$disp import -window "$window" "$work/shot.png" 2>/dev/null ||
+    DISPLAY=$disp import -window root "$work/shot.png" || fail "no screenshot$1"
+  mean=$(convert "$work/shot.png" -format '%[fx:mean]' info:)
+  echo "screen brightness: $mean"
+  awk -v m="$mean" 'BEGIN { exit !(m > 0.05) }' || fail "the screen is black$1"
+}
+
 cd "$work" || exit 1
 DISPLAY=$disp "$zelmor" --scale 1 >stdout 2>stderr &
 zpid=$!
-
-# The window appears.
-window=""
-for _ in $(seq 100); do
-  window=$(DISPLAY=$disp xdotool search --name '^ZELMOR$' 2>/dev/null | head -1)
-  [ -n "$window" ] && break
-  kill -0 "$zpid" 2>/dev/null || break
-  sleep 0.1
-done
-[ -n "$window" ] || fail "no window named ZELMOR appeared"
-
-# The title rises for a while; then it is on the screen.
-sleep 2.5
-DISPLAY=$disp import -window "$window" "$work/shot.png" 2>/dev/null ||
-  DISPLAY=$disp import -window root "$work/shot.png" || fail "no screenshot"
-mean=$(convert "$work/shot.png" -format '%[fx:mean]' info:)
-echo "screen brightness: $mean"
-awk -v m="$mean" 'BEGIN { exit !(m > 0.05) }' || fail "the screen is black"
+window_shows_title ""
 
 # Escape on the title menu ends the program (sent again in case a screen was still rising).
 for _ in $(seq 10); do
@@ -107,18 +109,7 @@ grep -q "no-such-option" stderr || fail "the unknown option is not named"
 if ! ldd "$zelmor" | grep -q libasan; then
   env -u SDL_RENDER_DRIVER -u SDL_FRAMEBUFFER_ACCELERATION DISPLAY=$disp "$zelmor" --scale 1 >stdout 2>stderr &
   zpid=$!
-  window=""
-  for _ in $(seq 100); do
-    window=$(DISPLAY=$disp xdotool search --name '^ZELMOR$' 2>/dev/null | head -1)
-    [ -n "$window" ] && break
-    sleep 0.1
-  done
-  [ -n "$window" ] || fail "no window with the renderer of its own choice"
-  sleep 2.5
-  DISPLAY=$disp import -window "$window" "$work/shot2.png" 2>/dev/null ||
-    DISPLAY=$disp import -window root "$work/shot2.png" || fail "no screenshot"
-  mean=$(convert "$work/shot2.png" -format '%[fx:mean]' info:)
-  awk -v m="$mean" 'BEGIN { exit !(m > 0.05) }' || fail "the screen is black with the renderer of its own choice"
+  window_shows_title " with the renderer of its own choice"
   kill "$zpid"; wait "$zpid" 2>/dev/null; zpid=""
 fi
 echo "window smoke test passed"
