@@ -32,4 +32,22 @@ void ResetMarker() {
 
 void SteerMarker(uint8_t) {}
 
+void RunMovement() {}
+
+void AddTrailVertex(int16_t x, int16_t y) {
+  Game.trailCount = static_cast<int16_t>(Game.trailCount + 1);
+  Game.trailX[Game.trailCount] = x;
+  Game.trailY[Game.trailCount] = y;
+}
+
+void DrawTrail(int colour) {
+  AddTrailVertex(Game.playerX, Game.playerY);
+  SetWriteMode(CopyPut);
+  SetColor(colour);
+  SetLineStyle(SolidLn, 0, ThickWidth);
+  for (int i = 2; i <= Game.trailCount; ++i) {
+    Line(Game.trailX[i - 1], Game.trailY[i - 1], Game.trailX[i], Game.trailY[i]);
+  }
+}
+
 }  // namespace zelmor
