@@ -5,12 +5,15 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/graph.h"
 #include "platform/keyboard.h"
@@ -45,6 +48,13 @@ void TypeText(const char* utf8) {
 void CloseWindow() {
   SDL_Event e{};
   e.type = SDL_QUIT;
+  SDL_PushEvent(&e);
+}
+
+void SendWindowEvent(uint8_t what) {
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.event = what;
   SDL_PushEvent(&e);
 }
 
@@ -160,6 +170,69 @@ TEST_F(WindowBackendTest, WithoutAWindowTheProgramFindsNoGraphics) {
   EXPECT_FALSE(gGraphicsAvailable);
   // And a key can never come: the run ends instead of hanging.
   EXPECT_EQ(RunInWindow([] { ReadKey(); }), 1);
+}
+
+// A Delay of 300 ms with the window away from 100 ms to 500 ms of real time: what the game's clock, the
+// interval timer's tick count and the real clock saw, and the keys read afterwards.
+struct AwayRun {
+  int64_t gameMicros = 0, realMicros = 0;
+  int ticks = 0;
+  std::vector<int> codes;
+};
+AwayRun gAway;
+uint8_t gAwayEvent = 0, gBackEvent = 0;
+
+void DelayWhileAway() {
+  const auto real0 = std::chrono::steady_clock::now();
+  const int64_t game0 = ClockMicros();
+  const uint16_t ticks0 = BiosTickCount();
+  std::thread away([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    SendWindowEvent(gAwayEvent);
+    TypeText("a");  // comes in while away: kept, and read after the wait
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    SendWindowEvent(gBackEvent);
+    TypeText("b");
+  });
+  Delay(300);
+  gAway.gameMicros = ClockMicros() - game0;
+  gAway.realMicros =
+      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - real0).count();
+  gAway.ticks = static_cast<uint16_t>(BiosTickCount() - ticks0);
+  away.join();
+  Delay(50);
+  while (KeyPressed()) gAway.codes.push_back(ReadKey());
+}
+
+TEST_F(WindowBackendTest, TheGamesClockStopsWhileTheWindowIsAway) {
+  const struct {
+    uint8_t away, back;
+  } cases[] = {{SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_FOCUS_GAINED},
+               {SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_RESTORED}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.away));
+    gAway = AwayRun{};
+    gAwayEvent = c.away;
+    gBackEvent = c.back;
+    EXPECT_EQ(RunInWindow(DelayWhileAway), 0);
+    // The wait goes on after the window is back with the time it had left: 300 ms of the game's clock,
+    // 700 ms of real time; the interval timer's ticks follow the game's clock (18.2 a second).
+    EXPECT_GE(gAway.gameMicros, 300000);
+    EXPECT_LT(gAway.gameMicros, 400000);
+    EXPECT_GE(gAway.realMicros, 650000);
+    EXPECT_LE(gAway.ticks, 7);
+    EXPECT_EQ(gAway.codes, (std::vector<int>{'a', 'b'}));
+  }
+}
+
+TEST_F(WindowBackendTest, WithNoPauseTheClockRunsOnWhileAway) {
+  gAway = AwayRun{};
+  gAwayEvent = SDL_WINDOWEVENT_FOCUS_LOST;
+  gBackEvent = SDL_WINDOWEVENT_FOCUS_GAINED;
+  EXPECT_EQ(RunInWindow(DelayWhileAway, {"--no-pause"}), 0);
+  EXPECT_GE(gAway.gameMicros, 300000);
+  EXPECT_LT(gAway.realMicros, 450000);
+  EXPECT_EQ(gAway.codes, (std::vector<int>{'a', 'b'}));
 }
 
 TEST_F(WindowBackendTest, UnknownOptionsEndWithStatusTwo) {

@@ -17,11 +17,11 @@ TEST(WindowOptions, EveryOptionIsTaken) {
   WindowOptions o;
   std::string error;
   ASSERT_TRUE(Parse({"--scale", "3", "--fullscreen", "--square-pixels", "--integer-scale", "--mute", "--volume",
-                     "0", "--seed", "4294967295"},
+                     "0", "--seed", "4294967295", "--no-pause"},
                     o, error))
       << error;
   EXPECT_EQ(o.scale, 3);
-  EXPECT_TRUE(o.fullscreen && o.shape.squarePixels && o.shape.integerScale && o.mute);
+  EXPECT_TRUE(o.fullscreen && o.shape.squarePixels && o.shape.integerScale && o.mute && o.noPause);
   EXPECT_EQ(o.volume, 0);
   EXPECT_TRUE(o.seedGiven);
   EXPECT_EQ(o.seed, 4294967295u);
@@ -30,7 +30,7 @@ TEST(WindowOptions, EveryOptionIsTaken) {
   ASSERT_TRUE(Parse({}, defaults, error));
   EXPECT_EQ(defaults.scale, 0);
   EXPECT_EQ(defaults.volume, 50);
-  EXPECT_FALSE(defaults.seedGiven || defaults.fullscreen || defaults.mute);
+  EXPECT_FALSE(defaults.seedGiven || defaults.fullscreen || defaults.mute || defaults.noPause);
 }
 
 TEST(WindowOptions, BadOptionsAreRefusedWithAReason) {

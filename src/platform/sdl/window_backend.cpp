@@ -78,9 +78,11 @@ WindowBackend::~WindowBackend() {
   SDL_Quit();
 }
 
-int64_t WindowBackend::NowMicros() {
+int64_t WindowBackend::RealMicros() const {
   return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start_).count();
 }
+
+int64_t WindowBackend::NowMicros() { return RealMicros() - pausedMicros_; }
 
 ProgramEnd WindowBackend::Run(const ProgramHooks& hooks) {
   if (!HasWindow()) return RunProgram(hooks);
@@ -105,6 +107,12 @@ ProgramEnd WindowBackend::Run(const ProgramHooks& hooks) {
 void WindowBackend::TakeInput() {
   if (!HasWindow()) return;
   bool closed = false;
+  bool pause = false;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    pause = pauseWanted_ && !closed_;
+  }
+  if (pause) HoldWhilePaused();
   {
     std::lock_guard<std::mutex> lock(mutex_);
     for (; queueCount_ > 0; --queueCount_) {
@@ -116,6 +124,21 @@ void WindowBackend::TakeInput() {
     closed = closed_;
   }
   if (closed) EndRun(EndReason::WindowClosed, 0);
+}
+
+void WindowBackend::HoldWhilePaused() {
+  // The window shows everything drawn up to here, and the speaker falls silent until the window is back.
+  OfferFrame(NowMicros(), true);
+  const int64_t stopped = RealMicros();
+  audio_.SpeakerChanged(stopped, 0);
+  {
+    std::unique_lock<std::mutex> lock(mutex_);
+    inputCame_.wait(lock, [this] { return !pauseWanted_ || closed_; });
+  }
+  const int64_t resumed = RealMicros();
+  pausedMicros_ += resumed - stopped;
+  const int hz = TheMachine().speakerHz;
+  if (hz != 0) audio_.SpeakerChanged(resumed, hz);
 }
 
 void WindowBackend::OfferFrame(int64_t now, bool force) {
@@ -141,8 +164,9 @@ int64_t WindowBackend::NextOffer(int64_t now) {
 
 void WindowBackend::SleepUntil(int64_t wake) {
   std::unique_lock<std::mutex> lock(mutex_);
-  inputCame_.wait_until(lock, start_ + std::chrono::microseconds(wake),
-                        [this] { return queueCount_ > 0 || breakPressed_ || closed_; });
+  // `wake` is on the game's clock, which runs behind the real one by the time spent paused.
+  inputCame_.wait_until(lock, start_ + std::chrono::microseconds(wake + pausedMicros_),
+                        [this] { return queueCount_ > 0 || breakPressed_ || closed_ || pauseWanted_; });
 }
 
 void WindowBackend::WaitUntil(int64_t deadline) {
@@ -190,7 +214,7 @@ void WindowBackend::PacedFrame() {
 
 void WindowBackend::SpeakerChanged() {
   Machine& m = TheMachine();
-  audio_.SpeakerChanged(NowMicros(), m.speakerHz);
+  audio_.SpeakerChanged(RealMicros(), m.speakerHz);  // the sound card runs on the real clock
   // The sound card has the edge now; nothing renders the whole timeline in the window, so it is not kept
   // (a session of any length never grows it).
   m.speakerTimeline.clear();
@@ -258,7 +282,7 @@ bool WindowBackend::OpenWindow() {
   }
   SDL_SetTextureScaleMode(picture_, SDL_ScaleModeNearest);
   SDL_StartTextInput();
-  Present(NowMicros());
+  Present(RealMicros());
   return true;
 }
 
@@ -288,7 +312,7 @@ void WindowBackend::DisplayLoop() {
         fresh = true;
       }
     }
-    const int64_t now = NowMicros();
+    const int64_t now = RealMicros();  // the display blinks on, paused or not
     const bool text = view_->mode == DisplayMode::Text;
     const bool blinked =
         text && (Phase(now, kBlinkHalfMicros) != shownBlink_ || Phase(now, kCursorHalfMicros) != shownCursor_);
@@ -317,6 +341,7 @@ void WindowBackend::HandleEvent(const SDL_Event& event) {
         quit.type = SDL_QUIT;
         HandleEvent(quit);
       }
+      UpdatePause(event);
       repaint_ = true;  // resized, exposed, shown again: paint the picture anew
       break;
     case SDL_KEYDOWN: {
@@ -356,6 +381,28 @@ void WindowBackend::HandleEvent(const SDL_Event& event) {
     }
     default: break;
   }
+}
+
+void WindowBackend::UpdatePause(const SDL_Event& event) {
+  switch (event.window.event) {
+    // Only a focus once had and then lost counts: a window that never got the focus (a display without
+    // a window manager) plays on.
+    case SDL_WINDOWEVENT_FOCUS_LOST: unfocused_ = true; break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED: unfocused_ = false; break;
+    case SDL_WINDOWEVENT_MINIMIZED: minimised_ = true; break;
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+    case SDL_WINDOWEVENT_SHOWN: minimised_ = false; break;
+    default: return;
+  }
+  const bool pause = !options_.noPause && (unfocused_ || minimised_);
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (pause == pauseWanted_) return;
+    pauseWanted_ = pause;
+  }
+  inputCame_.notify_all();
+  SDL_SetWindowTitle(window_, pause ? "ZELMOR (paused)" : "ZELMOR");
 }
 
 void WindowBackend::QueueKeystroke(Keystroke key) {

@@ -6,6 +6,10 @@
 // over a copy of the screen, at most once per display frame, and takes in the keystrokes that came. So
 // frames are shown at the display's rate, never once per drawing call, and however long painting takes
 // it never makes the program's clock late. The audio device's thread renders the speaker.
+//
+// While the window is minimised or has lost the focus, the game's clock stops (unless --no-pause): the
+// program is held at its next wait or keyboard poll, the speaker falls silent, and when the window is
+// back the clock goes on from where it stopped, so every wait resumes with the time it had left.
 #pragma once
 
 #include <chrono>
@@ -49,7 +53,8 @@ class WindowBackend final : public Backend {
   // Runs the program (on its own thread when there is a window) and returns how it ended.
   ProgramEnd Run(const ProgramHooks& hooks);
 
-  // The program's side of the seam (called on the program's thread).
+  // The program's side of the seam (called on the program's thread). NowMicros is the game's clock: the
+  // real time since the start less the time spent paused.
   int64_t NowMicros() override;
   void WaitUntil(int64_t deadlineMicros) override;
   void PollInput() override;
@@ -62,7 +67,12 @@ class WindowBackend final : public Backend {
 
   // ---- program thread ----
   // Moves the keystrokes that came into the keyboard buffer; ends the run if the window was closed.
+  // Holds the program first while the window is away.
   void TakeInput();
+  // Stops the game's clock and the speaker until the window is back (or closed).
+  void HoldWhilePaused();
+  // Microseconds since the start on the real clock, paused or not (the sound card's clock).
+  int64_t RealMicros() const;
   // Hands the screen to the window if it changed and a frame is due (or `force`).
   void OfferFrame(int64_t now, bool force);
   // Sleeps until `wake` or until input comes.
@@ -76,6 +86,8 @@ class WindowBackend final : public Backend {
   void DisplayLoop();
   void HandleEvent(const SDL_Event& event);
   void QueueKeystroke(Keystroke key);
+  // The window was minimised, restored, lost or got the focus: pause or go on.
+  void UpdatePause(const SDL_Event& event);
   void ToggleFullscreen();
   void SaveScreenshot();
   void Present(int64_t now);
@@ -93,12 +105,14 @@ class WindowBackend final : public Backend {
   bool breakPressed_ = false;
   bool closed_ = false;
   bool programDone_ = false;
+  bool pauseWanted_ = false;  // minimised or unfocused, and pausing is on
   std::unique_ptr<Machine> offered_;  // the screen as the program last handed it over
   uint64_t offeredSerial_ = 0;
 
   // Program thread only.
   int64_t lastOffer_ = -1000000;
   int64_t pacedDeadline_ = 0;
+  int64_t pausedMicros_ = 0;  // real time spent paused, which the game's clock leaves out
 
   // Main thread only.
   SDL_Window* window_ = nullptr;
@@ -115,6 +129,8 @@ class WindowBackend final : public Backend {
   bool shownBlink_ = false, shownCursor_ = false;
   bool repaint_ = true;
   int shotNumber_ = 0;
+  bool unfocused_ = false;  // the window had the focus and lost it
+  bool minimised_ = false;
 };
 
 }  // namespace zelmor

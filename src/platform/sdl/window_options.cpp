@@ -41,6 +41,8 @@ bool ParseWindowOptions(int argc, char** argv, WindowOptions& options, std::stri
       options.fullscreen = true;
     } else if (arg == "--mute") {
       options.mute = true;
+    } else if (arg == "--no-pause") {
+      options.noPause = true;
     } else if (arg == "--scale") {
       if (!number(1, 8)) return false;
       options.scale = static_cast<int>(value);

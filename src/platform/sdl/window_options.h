@@ -14,6 +14,7 @@ struct WindowOptions {
   bool fullscreen = false;  // --fullscreen
   bool mute = false;        // --mute
   int volume = 50;          // --volume N, 0-100
+  bool noPause = false;     // --no-pause: the game's clock runs on while the window is minimised or unfocused
   bool seedGiven = false;   // --seed N
   uint32_t seed = 0;
 };
