@@ -17,6 +17,10 @@ int main(int argc, char** argv) {
       std::fputs(zelmor::UsageText().c_str(), stdout);
       return 0;
     }
+    if (std::strcmp(argv[i], "--version") == 0) {
+      std::puts("zelmor " ZELMOR_VERSION);
+      return 0;
+    }
   }
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--headless") == 0) return zelmor::RunHeadless(argc, argv, hooks);

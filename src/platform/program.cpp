@@ -28,7 +28,10 @@ Window options:
   --mute             no sound
   --volume N         sound volume, 0-100 (default 50)
   --seed N           fixed random seed (Randomize keeps it)
+  --no-pause         keep the game running while the window is minimised or unfocused
+                     (by default the game's clock stops then and goes on when it is back)
   --help             this text
+  --version          the program's version
 
 In the window: Alt+Enter toggles fullscreen, Alt+S saves a screenshot zelmor-NNN.png in the current
 directory, Ctrl+C or Ctrl+Pause is Ctrl-Break. Closing the window ends the game at once.
