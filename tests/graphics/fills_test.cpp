@@ -276,6 +276,23 @@ TEST_F(Bars, CornersIncludedInEitherOrderAndClippedToTheScreen) {
   EXPECT_EQ(PixelsOf(Blue).size(), 640u * 350u);
 }
 
+TEST_F(Bars, CloseDotFillLightsOnePixelInEightInStaggeredRows) {
+  // The clock's shadow: rows 88h, 00h, 22h, 00h, so a dot every fourth pixel of every other row, each
+  // dotted row shifted by two against the one before.
+  FillPage(Blue);
+  SetFillStyle(CloseDotFill, LightGray);
+  Bar(0, 0, 639, 349);
+  int wrong = 0;
+  for (int y = 0; y < kScreenHeight; ++y) {
+    for (int x = 0; x < kScreenWidth; ++x) {
+      const bool dot = (y % 4 == 0 && x % 4 == 0) || (y % 4 == 2 && x % 4 == 2);
+      wrong += Pixel(x, y) != (dot ? LightGray : Black) ? 1 : 0;
+    }
+  }
+  EXPECT_EQ(wrong, 0);
+  EXPECT_EQ(PixelsOf(LightGray).size(), 640u * 350u / 8);
+}
+
 TEST_F(Bars, PatternsLieOnTheScreenGridAndTheirZeroBitsAreBlack) {
   std::vector<Page> seen;
   for (int pattern = EmptyFill; pattern <= CloseDotFill; ++pattern) {
