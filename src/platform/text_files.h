@@ -1,0 +1,93 @@
+// The run-time's text files and the disk operating system's attribute query, as the game's high-score
+// file uses them. A TextFile is bound to a name with Assign, opened for reading (Reset) or writing
+// (Rewrite) and closed with Close. Every operation tests for an error itself and ends the program with the
+// run-time error report (RunError: the number, what it means, the file's name; the number is the exit
+// code), so the caller never sees a failure: 2 a missing file, 3 a missing folder, 4 too many open files,
+// 5 access denied (the file or its folder cannot be written, the name is a folder), 100 a read error,
+// 101 a write error (a full disk), 106 a number that is not one, 150 a read-only disk.
+//
+// Reading follows the run-time's text files: a line ends at a carriage return (13), and one line feed (10)
+// right after it belongs to the line end; a Ctrl-Z (26) is the end of the file, and so is the end of its
+// bytes. Reading at the end of the file is not an error: a text reads as empty and a number as 0.
+//
+// Writing never truncates the old file: Rewrite writes into a new file beside it (same folder), and Close
+// puts that file in the old one's place in one step, so the name always holds the old or the new
+// contents whole, also when the disk fills up or the program is stopped midway. A failed write leaves the
+// old file as it was.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace zelmor {
+
+constexpr std::size_t kFileNameLimit = 255;
+constexpr std::size_t kFileBufferBytes = 128;
+
+struct TextFile {
+  enum class Mode : uint8_t { Closed, Input, Output };
+
+  char name[kFileNameLimit + 1] = {};
+  Mode mode = Mode::Closed;
+  int handle = -1;
+  // Reading: a buffer of the file's bytes, or the bytes of AssignBytes.
+  const uint8_t* memory = nullptr;
+  std::size_t memorySize = 0;
+  bool fromMemory = false;
+  uint8_t buffer[kFileBufferBytes] = {};
+  std::size_t next = 0, end = 0;
+  bool atEnd = false;  // the end of the bytes or a Ctrl-Z was reached
+  // Writing: the new file that Close puts in the old one's place.
+  char newName[kFileNameLimit + 32] = {};
+
+  TextFile() = default;
+  TextFile(const TextFile&) = delete;
+  TextFile& operator=(const TextFile&) = delete;
+  ~TextFile();  // a file still open when the program ends is closed; a new file not yet in place is removed
+};
+
+// Binds the file to a name (relative to the current folder; longer names are cut to 255 characters).
+void Assign(TextFile& file, std::string_view name);
+// Binds the file to bytes in memory, read as if they were the named file's contents; only Reset, the
+// reading operations and Close apply. The bytes must outlive the reading.
+void AssignBytes(TextFile& file, std::string_view name, std::span<const uint8_t> bytes);
+
+void Reset(TextFile& file);    // opens for reading from the first byte
+void Rewrite(TextFile& file);  // opens a new, empty file for writing
+void Close(TextFile& file);    // closes; after writing, the new file takes the old one's place
+
+// The file position is at its end: the bytes are used up or a Ctrl-Z is next.
+bool Eof(TextFile& file);
+// Reads the line up to its end (not including it), at most `capacity` characters, into `text`; returns
+// how many. What is left of a longer line stays for the next read.
+std::size_t Read(TextFile& file, char* text, std::size_t capacity);
+// Reads a decimal number: skips every character of code 32 or less, takes the characters up to the next
+// such character, and converts them ("1230", "-7", "1.23E3", " 1.2300000000E+03"). Anything else there
+// is run-time error 106. At the end of the file it reads 0.
+double ReadReal(TextFile& file);
+// Goes to the start of the next line: skips up to and including the carriage return, and one line feed
+// right after it.
+void ReadLn(TextFile& file);
+
+void Write(TextFile& file, std::string_view text);
+void WriteLn(TextFile& file, std::string_view text = {});  // the text and a line end, 13 and 10
+
+// The run-time's standard text of a number written with field width 17 and no decimals given: a blank or
+// "-", eleven significant digits rounded half away from zero in the form d.dddddddddd, "E", the
+// exponent's sign and two digits (three beyond 99): " 0.0000000000E+00", " 1.2300000000E+03".
+struct RealText17 {
+  char chars[24] = {};
+  uint8_t length = 0;
+  std::string_view view() const { return {chars, length}; }
+};
+RealText17 ExponentText(double value);
+
+// The attribute query of the disk operating system: the attributes of the file's name, or DosError set
+// to the error (2 not found, 3 no such folder, 5 access denied). It never ends the program.
+extern int DosError;
+void GetFAttr(TextFile& file, uint16_t& attributes);
+constexpr uint16_t ReadOnly = 0x01, Directory = 0x10, Archive = 0x20;
+
+}  // namespace zelmor
