@@ -1,0 +1,140 @@
+#include "lives_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "gfx/frames.h"
+#include "platform/graph.h"
+#include "platform/keyboard.h"
+#include "platform/program_end.h"
+#include "play/movement.h"
+#include "shell/game_state.h"
+
+namespace zelmor::lives_test {
+
+void StageClock::WaitUntil(int64_t deadline) {
+  if (deadline <= now) return;
+  if (deadline > untilMicros) EndRun(EndReason::TimeLimit);
+  const Wait wait{now, deadline - now};
+  now = deadline;
+  PollInput();
+  waits.push_back(wait);
+  if (onWait) onWait(wait);
+}
+
+void StageClock::PollInput() {
+  while (nextKey < keys.size() && now >= keys[nextKey].atMicros && PushKeystroke(keys[nextKey].key)) ++nextKey;
+}
+
+void StageClock::WaitForKey() {
+  if (nextKey == keys.size()) EndRun(EndReason::KeysExhausted);
+  now = std::max(now, keys[nextKey].atMicros);
+  PollInput();
+}
+
+Frame TakeFrame() {
+  const Machine& m = TheMachine();
+  return Frame(m.framebuffer, m.framebuffer + kScreenWidth * kScreenHeight);
+}
+
+namespace {
+
+int Differences(const Frame& a, const Frame& b, Box box, bool inside) {
+  int differences = 0;
+  for (int y = 0; y < kScreenHeight; ++y) {
+    for (int x = 0; x < kScreenWidth; ++x) {
+      if (box.Holds(x, y) != inside) continue;
+      const int i = y * kScreenWidth + x;
+      if (a[i] != b[i] && ++differences <= 5) {
+        ADD_FAILURE() << "pixel " << x << "," << y << " is " << int{b[i]} << ", was " << int{a[i]};
+      }
+    }
+  }
+  return differences;
+}
+
+}  // namespace
+
+int CountDifferences(const Frame& before, const Frame& after, Box skipped) {
+  return Differences(before, after, skipped, false);
+}
+
+int CountDifferencesInside(const Frame& before, const Frame& after, Box only) {
+  return Differences(before, after, only, true);
+}
+
+void LivesTest::SetUp() {
+  ShellTest::SetUp();
+  InstallBackend(&clock_);
+}
+
+void LivesTest::StartGame() {
+  Game.CalibrationFactor = 1;
+  Game.level = 1;
+  Game.PlayerName = "Ann";
+  Game.speedText = "5";
+  Game.tickDelay = 5;
+  Game.colorAhead = Blue;
+  SetGraphMode(VGAMed);
+  DrawPlayfieldFrame();
+  DrawStatusBar();
+  ResetMarker();
+  TheMachine().speakerTimeline.clear();
+  clock_.waits.clear();
+}
+
+Frame LivesTest::NewGameFrame(const char* lives) {
+  Game.livesText = lives;
+  StartGame();
+  return TakeFrame();
+}
+
+void LivesTest::BlueLine(int x1, int y1, int x2, int y2) {
+  SetWriteMode(CopyPut);
+  SetColor(Blue);
+  SetLineStyle(SolidLn, 0, ThickWidth);
+  Line(x1, y1, x2, y2);
+  SetWriteMode(XORPut);
+}
+
+void LivesTest::Run(int dx, int dy, int steps) {
+  const bool turn = (dx != 0 && Game.dirY != 0) || (dy != 0 && Game.dirX != 0);
+  if (Game.colorAhead == Red && turn && Game.stepsOnRed > 1) AddTrailVertex(Game.playerX, Game.playerY);
+  Game.dirX = static_cast<int16_t>(dx);
+  Game.dirY = static_cast<int16_t>(dy);
+  for (int i = 0; i < steps; ++i) {
+    SetWriteMode(XORPut);
+    SetLineStyle(SolidLn, 0, ThickWidth);
+    Game.colorAhead = static_cast<int16_t>(GetPixel(Game.playerX + dx, Game.playerY + dy));
+    SetColor(White);
+    Line(Game.playerX, Game.playerY, Game.prevX, Game.prevY);
+    Game.prevX = Game.playerX;
+    Game.prevY = Game.playerY;
+    Game.playerX = static_cast<int16_t>(Game.playerX + dx);
+    Game.playerY = static_cast<int16_t>(Game.playerY + dy);
+    Line(Game.playerX, Game.playerY, Game.prevX, Game.prevY);
+    if (Game.colorAhead == Red && GetPixel(Game.playerX + 2 * dx, Game.playerY + 2 * dy) == Red) {
+      Game.stepsOnRed = static_cast<int16_t>(Game.stepsOnRed + 1);
+      if (Game.stepsOnRed == 1) AddTrailVertex(Game.prevX, Game.prevY);
+      SetColor(LightCyan);
+      Line(Game.playerX, Game.playerY, Game.prevX, Game.prevY);
+    }
+  }
+}
+
+void LivesTest::LineSegment(int x1, int y1, int x2, int y2, int colour) {
+  Game.historyCount = static_cast<int16_t>(Game.historyCount + 1);
+  const int i = Game.historyCount;
+  Game.historyX1[i] = static_cast<int16_t>(x1);
+  Game.historyY1[i] = static_cast<int16_t>(y1);
+  Game.historyX2[i] = static_cast<int16_t>(x2);
+  Game.historyY2[i] = static_cast<int16_t>(y2);
+  Game.historyColor[i] = static_cast<int16_t>(colour);
+  SetLineStyle(SolidLn, 0, 2);
+  SetWriteMode(XORPut);
+  SetColor(colour);
+  Line(x1, y1, x2, y2);
+}
+
+}  // namespace zelmor::lives_test
