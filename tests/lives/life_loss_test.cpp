@@ -82,8 +82,7 @@ TEST_F(LifeLoss, TheFieldShowsNoTraceOfTheCut) {
   };
   for (const Cut& cut : cuts) {
     SCOPED_TRACE(cut.name);
-    ResetGameState();
-    StartGame();
+    NewCase();
     cut.field();
     const Frame before = TakeFrame();
     cut.lay();
@@ -126,8 +125,7 @@ TEST_F(LifeLoss, TheRingIsTwelveRedXorRectanglesAroundTheHitPoint) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ResetGameState();
-    StartGame();
+    NewCase();
     Run(-4, 0, 69);
     Run(0, -3, 97);
     if (c.probe) {
@@ -169,8 +167,7 @@ TEST_F(LifeLoss, TonesAndWaitsFollowTheSoundSwitchAndTheCalibration) {
   } cases[] = {{false, 1, 40, 100}, {true, 1, 0, 100}, {false, 3, 120, 300}, {true, 0, 0, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "SoundOff " << c.soundOff << ", factor " << c.factor);
-    ResetGameState();
-    StartGame();
+    NewCase();
     Game.SoundOff = c.soundOff;
     Game.CalibrationFactor = c.factor;
     Run(0, -3, 20);
@@ -178,27 +175,17 @@ TEST_F(LifeLoss, TonesAndWaitsFollowTheSoundSwitchAndTheCalibration) {
     const int64_t start = clock_.now;
     LoseLife();
 
-    std::vector<int64_t> waits;
-    for (const Wait& w : clock_.waits) waits.push_back(w.micros / 1000);
     std::vector<int64_t> expectedWaits;
-    std::vector<SpeakerEdge> expectedTones;
+    std::vector<Tone> tones;
     if (!c.soundOff) {
-      // Each tone ends as the next begins, so the speaker goes quiet only after the last.
-      int i = 0;
-      for (int hz = 580; hz > 60; hz -= 60, ++i) {
+      for (int hz = 580; hz > 60; hz -= 60) {
+        tones.push_back({hz, c.toneMs});
         expectedWaits.push_back(c.toneMs);
-        expectedTones.push_back({start + i * c.toneMs * 1000, hz});
       }
-      expectedTones.push_back({start + i * c.toneMs * 1000, 0});
     }
     if (c.ringMs > 0) expectedWaits.push_back(c.ringMs);
-    EXPECT_EQ(waits, expectedWaits);
-    const std::vector<SpeakerEdge>& timeline = TheMachine().speakerTimeline;
-    ASSERT_EQ(timeline.size(), expectedTones.size());
-    for (std::size_t i = 0; i < timeline.size(); ++i) {
-      EXPECT_EQ(timeline[i].micros, expectedTones[i].micros) << "edge " << i;
-      EXPECT_EQ(timeline[i].hz, expectedTones[i].hz) << "edge " << i;
-    }
+    EXPECT_EQ(WaitsMs(clock_.waits), expectedWaits);
+    ExpectTimeline(ToneEdges(start, tones));
   }
 }
 
@@ -206,52 +193,44 @@ TEST_F(LifeLoss, TheLivesNumberCountsDownAndMinusOneOpensTheMenu) {
   struct Case {
     int16_t lives;
     const char* shown;
-  } cases[] = {{6, "5"}, {12, "11"}, {10, "9"}};
+    bool menu;
+  } cases[] = {{6, "5", false}, {12, "11", false}, {10, "9", false}, {1, "0", false}, {0, "-1", true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.shown);
-    ResetGameState();
-    Game.lives = c.lives;
-    Game.livesText = std::to_string(c.lives);
-    StartGame();
+    NewCase(c.lives);
     Game.SoundOff = true;
     Run(0, -3, 20);
     Game.hitFlag = true;
-    LoseLife();
-    EXPECT_EQ(Game.livesText, c.shown);
-    EXPECT_EQ(clock_.waits.size(), 1u) << "only the ring's wait: no menu";
-    const Frame after = TakeFrame();
-    EXPECT_EQ(CountDifferencesInside(NewGameFrame(c.shown), after, kLivesValueBox), 0);
-  }
-
-  // The seventh life: "-1" stands in the status bar when the menu's first wait begins.
-  ResetGameState();
-  Game.lives = 0;
-  Game.livesText = "0";
-  StartGame();
-  Game.SoundOff = true;
-  Run(0, -3, 20);
-  Game.hitFlag = true;
-  clock_.untilMicros = clock_.now + 10'000'000;
-  Frame menuOpening;
-  std::string shownThen;
-  clock_.onWait = [&](const Wait&) {
-    if (clock_.waits.size() == 2) {
-      menuOpening = TakeFrame();
-      shownThen = std::string(Game.livesText.view());
+    // What the status bar shows when the first wait after the ring's begins (inside the menu).
+    clock_.untilMicros = clock_.now + 10'000'000;
+    Frame menuOpening;
+    std::string shownThen;
+    clock_.onWait = [&](const Wait&) {
+      if (clock_.waits.size() == 2) {
+        menuOpening = TakeFrame();
+        shownThen = std::string(Game.livesText.view());
+      }
+    };
+    bool returned = false;
+    try {
+      LoseLife();
+      returned = true;
+    } catch (const ProgramEnd&) {
     }
-  };
-  bool returned = false;
-  try {
-    LoseLife();
-    returned = true;
-  } catch (const ProgramEnd&) {
+    clock_.onWait = nullptr;
+    EXPECT_EQ(returned, !c.menu) << "the menu ended the run here: no answer came";
+    EXPECT_EQ(Game.lives, c.lives - 1);
+    if (c.menu) {
+      EXPECT_EQ(shownThen, c.shown);
+      ASSERT_FALSE(menuOpening.empty());
+      EXPECT_EQ(CountDifferencesInside(NewGameFrame(c.shown), menuOpening, kLivesValueBox), 0);
+    } else {
+      EXPECT_EQ(Game.livesText, c.shown);
+      EXPECT_EQ(clock_.waits.size(), 1u) << "only the ring's wait";
+      const Frame after = TakeFrame();
+      EXPECT_EQ(CountDifferencesInside(NewGameFrame(c.shown), after, kLivesValueBox), 0);
+    }
   }
-  clock_.onWait = nullptr;
-  EXPECT_FALSE(returned) << "the menu ended the run (no answer came)";
-  EXPECT_EQ(Game.lives, -1);
-  EXPECT_EQ(shownThen, "-1");
-  ASSERT_FALSE(menuOpening.empty());
-  EXPECT_EQ(CountDifferencesInside(NewGameFrame("-1"), menuOpening, kLivesValueBox), 0);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 
 #include "gfx/frames.h"
 #include "platform/graph.h"
@@ -18,19 +19,70 @@ void StageClock::WaitUntil(int64_t deadline) {
   if (deadline > untilMicros) EndRun(EndReason::TimeLimit);
   const Wait wait{now, deadline - now};
   now = deadline;
-  PollInput();
+  Deliver();
   waits.push_back(wait);
   if (onWait) onWait(wait);
 }
 
+void StageClock::Reset() {
+  now = 0;
+  untilMicros = 120'000'000;
+  waits.clear();
+  onWait = nullptr;
+  onPoll = nullptr;
+  keys.clear();
+  nextKey = 0;
+}
+
 void StageClock::PollInput() {
+  if (onPoll) onPoll();
+  Deliver();
+}
+
+void StageClock::Deliver() {
   while (nextKey < keys.size() && now >= keys[nextKey].atMicros && PushKeystroke(keys[nextKey].key)) ++nextKey;
 }
 
 void StageClock::WaitForKey() {
   if (nextKey == keys.size()) EndRun(EndReason::KeysExhausted);
   now = std::max(now, keys[nextKey].atMicros);
-  PollInput();
+  Deliver();
+}
+
+std::vector<SpeakerEdge> ToneEdges(int64_t startMicros, const std::vector<Tone>& tones) {
+  std::vector<SpeakerEdge> edges;
+  int64_t at = startMicros;
+  for (const Tone& tone : tones) {
+    edges.push_back({at, tone.hz});
+    at += tone.ms * 1000;
+  }
+  if (!tones.empty()) edges.push_back({at, 0});
+  return edges;
+}
+
+void ExpectTimeline(const std::vector<SpeakerEdge>& expected) {
+  const std::vector<SpeakerEdge>& timeline = TheMachine().speakerTimeline;
+  ASSERT_EQ(timeline.size(), expected.size());
+  for (std::size_t i = 0; i < timeline.size(); ++i) {
+    EXPECT_EQ(timeline[i].micros, expected[i].micros) << "edge " << i;
+    EXPECT_EQ(timeline[i].hz, expected[i].hz) << "edge " << i;
+  }
+}
+
+std::vector<int64_t> WaitsMs(const std::vector<Wait>& waits) {
+  std::vector<int64_t> ms;
+  for (const Wait& w : waits) ms.push_back(w.micros / 1000);
+  return ms;
+}
+
+int CountColour(const Frame& frame, Box box, int colour) {
+  int count = 0;
+  for (int y = std::max(box.y0, 0); y <= std::min(box.y1, kScreenHeight - 1); ++y) {
+    for (int x = std::max(box.x0, 0); x <= std::min(box.x1, kScreenWidth - 1); ++x) {
+      count += frame[y * kScreenWidth + x] == colour ? 1 : 0;
+    }
+  }
+  return count;
 }
 
 Frame TakeFrame() {
@@ -67,6 +119,15 @@ int CountDifferencesInside(const Frame& before, const Frame& after, Box only) {
 void LivesTest::SetUp() {
   ShellTest::SetUp();
   InstallBackend(&clock_);
+}
+
+void LivesTest::NewCase(int16_t lives) {
+  ResetMachine();
+  ResetGameState();
+  clock_.Reset();
+  Game.lives = lives;
+  Game.livesText = std::to_string(lives);
+  StartGame();
 }
 
 void LivesTest::StartGame() {

@@ -24,6 +24,8 @@ class StageClock final : public Backend {
   void PollInput() override;
   void WaitForKey() override;
 
+  // Back to clock 0 with no waits, no keys and no hooks.
+  void Reset();
   // A keystroke arrives at `atMicros` (in the order given).
   void PressAt(int64_t atMicros, Keystroke key) { keys.push_back({atMicros, key}); }
 
@@ -31,8 +33,10 @@ class StageClock final : public Backend {
   int64_t untilMicros = 120'000'000;        // a run that waits longer is ended (a menu waiting for keys)
   std::vector<Wait> waits;
   std::function<void(const Wait&)> onWait;  // called at the end of each wait
+  std::function<void()> onPoll;             // called on each look at the keyboard
 
  private:
+  void Deliver();
   struct TimedKey {
     int64_t atMicros;
     Keystroke key;
@@ -40,9 +44,6 @@ class StageClock final : public Backend {
   std::vector<TimedKey> keys;
   std::size_t nextKey = 0;
 };
-
-using Frame = std::vector<uint8_t>;
-Frame TakeFrame();
 
 // A box of pixels, both ends included.
 struct Box {
@@ -52,6 +53,23 @@ struct Box {
 // Where the lives number stands on the bottom band, shadow included.
 constexpr Box kLivesValueBox{95, 335, 135, 349};
 
+// A tone of the game: Hz for so many ms.
+struct Tone {
+  int hz, ms;
+};
+// The speaker's edges of tones played back to back from `startMicros`: each tone ends as the next begins,
+// so the speaker goes quiet only after the last.
+std::vector<SpeakerEdge> ToneEdges(int64_t startMicros, const std::vector<Tone>& tones);
+// The speaker timeline holds exactly these edges.
+void ExpectTimeline(const std::vector<SpeakerEdge>& expected);
+// The lengths of the waits, in ms.
+std::vector<int64_t> WaitsMs(const std::vector<Wait>& waits);
+
+using Frame = std::vector<uint8_t>;
+// Pixels of `colour` within the box.
+int CountColour(const Frame& frame, Box box, int colour);
+Frame TakeFrame();
+
 // Pixels that differ outside `skipped` (or only inside `only`); the first few are reported.
 int CountDifferences(const Frame& before, const Frame& after, Box skipped = {});
 int CountDifferencesInside(const Frame& before, const Frame& after, Box only);
@@ -60,6 +78,9 @@ class LivesTest : public shell_test::ShellTest {
  protected:
   void SetUp() override;
 
+  // A fresh machine, game state and clock, then StartGame with so many lives: each case of a table
+  // begins here.
+  void NewCase(int16_t lives = 6);
   // Graphics mode, the playfield and status bar, the marker at its start: the screen of a new game.
   void StartGame();
   // The screen of a new game whose status bar shows `lives` (the one on the screen is drawn over).
