@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# What `cmake --install` puts under a prefix (the program, its man page, the desktop entry, the icon, the
+# notes) and that the installed program runs from there; --version names the project's version; the
+# man page and --help list the same options.
+#   bash install.sh ZELMOR SOURCE_DIR
+set -u
+zelmor=$1
+src=$2
+build=$(dirname "$zelmor")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+
+version=$(sed -n 's/^project(zelmor VERSION \([0-9.]*\).*/\1/p' "$src/CMakeLists.txt")
+[ -n "$version" ] || fail "no version in CMakeLists.txt"
+[ "$("$zelmor" --version)" = "zelmor $version" ] || fail "--version says '$("$zelmor" --version)', not 'zelmor $version'"
+grep -q "^\.TH ZELMOR 6 .*\"zelmor $version\"" "$src/docs/zelmor.6" || fail "the man page's heading does not name version $version"
+
+# The options: every one --help lists is in the man page, and the other way round.
+"$zelmor" --help | grep -oE '^ +--[a-z-]+' | tr -d ' ' | sort -u >"$work/help"
+grep -A1 '^\.TP' "$src/docs/zelmor.6" | grep -oE '^\.BI? \\-\\-[a-z\\-]+' | sed 's/^\.BI* //; s/\\//g' |
+  sort -u >"$work/man"
+[ -s "$work/help" ] || fail "--help lists no options"
+diff "$work/help" "$work/man" >"$work/diff" || { echo "< only in --help, > only in the man page"; cat "$work/diff"; fail "--help and the man page differ"; }
+
+DESTDIR="$work/root" cmake --install "$build" --prefix /usr >"$work/install.log" || { cat "$work/install.log"; fail "cmake --install"; }
+for f in bin/zelmor share/man/man6/zelmor.6 share/applications/zelmor.desktop \
+  share/icons/hicolor/scalable/apps/zelmor.svg share/doc/zelmor/PORTING.md share/doc/zelmor/NOTICE; do
+  [ -f "$work/root/usr/$f" ] || fail "not installed: /usr/$f"
+done
+grep -q '^Exec=zelmor$' "$work/root/usr/share/applications/zelmor.desktop" || fail "the desktop entry does not start zelmor"
+grep -q '^Icon=zelmor$' "$work/root/usr/share/applications/zelmor.desktop" || fail "the desktop entry has not the icon"
+if command -v desktop-file-validate >/dev/null; then
+  desktop-file-validate "$work/root/usr/share/applications/zelmor.desktop" || fail "the desktop entry is not valid"
+fi
+if command -v man >/dev/null; then
+  out=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$work/root/usr/share/man/man6/zelmor.6" 2>&1 >/dev/null)
+  [ -z "$out" ] || fail "the man page has faults: $out"
+fi
+
+# The installed program plays headless from another folder, keeping its files there.
+mkdir "$work/play"
+(cd "$work/play" && "$work/root/usr/bin/zelmor" --headless --keys 'wait:3000 Esc' --dump out >/dev/null) ||
+  fail "the installed program did not end in good order"
+grep -q '"end": *"halt"' "$work/play/out/state.json" || fail "the installed program's run did not end by itself"
+echo "installed and ran: zelmor $version"
