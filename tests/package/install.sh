@@ -24,7 +24,10 @@ grep -A1 '^\.TP' "$src/docs/zelmor.6" | grep -oE '^\.BI? \\-\\-[a-z\\-]+' | sed 
 diff "$work/help" "$work/man" >"$work/diff" || { echo "< only in --help, > only in the man page"; cat "$work/diff"; fail "--help and the man page differ"; }
 
 DESTDIR="$work/root" cmake --install "$build" --prefix /usr >"$work/install.log" || { cat "$work/install.log"; fail "cmake --install"; }
-for f in bin/zelmor share/man/man6/zelmor.6 share/applications/zelmor.desktop \
+# The program goes to bin/, or where CMAKE_INSTALL_BINDIR says (games/ in the Debian package).
+installed=$(sed -n 's|.*Installing: '"$work/root"'\(/.*/zelmor\)$|\1|p' "$work/install.log")
+[ -n "$installed" ] && [ -x "$work/root$installed" ] || fail "the program was not installed"
+for f in share/man/man6/zelmor.6 share/applications/zelmor.desktop \
   share/icons/hicolor/scalable/apps/zelmor.svg share/doc/zelmor/PORTING.md share/doc/zelmor/NOTICE; do
   [ -f "$work/root/usr/$f" ] || fail "not installed: /usr/$f"
 done
@@ -40,7 +43,7 @@ fi
 
 # The installed program plays headless from another folder, keeping its files there.
 mkdir "$work/play"
-(cd "$work/play" && "$work/root/usr/bin/zelmor" --headless --keys 'wait:3000 Esc' --dump out >/dev/null) ||
+(cd "$work/play" && "$work/root$installed" --headless --keys 'wait:3000 Esc' --dump out >/dev/null) ||
   fail "the installed program did not end in good order"
 grep -q '"end": *"halt"' "$work/play/out/state.json" || fail "the installed program's run did not end by itself"
 echo "installed and ran: zelmor $version"
