@@ -35,17 +35,20 @@ void ShellTest::TearDown() {
   std::filesystem::remove_all(dir_);
 }
 
-GameRun ShellTest::Play(std::string_view keys, int64_t lingerMs) {
+GameRun ShellTest::Play(std::string_view keys, int64_t lingerMs) { return Run(RunZelmor, keys, lingerMs); }
+
+GameRun ShellTest::Run(void (*program)(), std::string_view keys, int64_t lingerMs, int64_t untilMs) {
   std::string error;
   const std::optional<KeyScript> script = ParseKeyScript(keys, error);
   EXPECT_TRUE(script.has_value()) << error;
   HeadlessLimits limits;
   limits.lingerMicros = lingerMs * 1000;
+  limits.untilMicros = untilMs < 0 ? -1 : untilMs * 1000;
   SetRandomSeed(1, true);
   HeadlessBackend backend(script.value_or(KeyScript{}), limits);
   InstallBackend(&backend);
   ProgramHooks hooks;
-  hooks.program = RunZelmor;
+  hooks.program = program;
   hooks.gameJson = GameStateJson;
   hooks.timerJson = TimerStateJson;
   GameRun run;

@@ -26,6 +26,9 @@ class ShellTest : public ::testing::Test {
 
   // The whole program with `keys` as its key script, seed 1, as `zelmor --headless` runs it.
   GameRun Play(std::string_view keys, int64_t lingerMs = 5000);
+  // `program` instead of the whole game, in the same way; the run also ends when the clock reaches
+  // `untilMs` (if not negative).
+  GameRun Run(void (*program)(), std::string_view keys, int64_t lingerMs = 5000, int64_t untilMs = -1);
 
  private:
   std::filesystem::path previousDir_;
