@@ -81,7 +81,8 @@ class HighScoreFile : public ::testing::Test {
     ResetGameState();
     previous_ = fs::current_path();
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::temp_directory_path() / (std::string("zelmor-scores-") + info->name());
+    // The process id too: several checkouts may run the same case at the same time.
+    dir_ = fs::temp_directory_path() / ("zelmor-scores-" + std::string(info->name()) + "-" + std::to_string(getpid()));
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     fs::current_path(dir_);

@@ -1,6 +1,9 @@
 #include "shell_harness.h"
 
+#include <unistd.h>
+
 #include <optional>
+#include <string>
 
 #include "platform/backend.h"
 #include "platform/console.h"
@@ -19,7 +22,9 @@ void ShellTest::SetUp() {
   Timer = TimerState{};
   previousDir_ = std::filesystem::current_path();
   const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  std::string name = std::string("zelmor-shell-") + info->test_suite_name() + "-" + info->name();
+  // The process id too: several checkouts may run the same case at the same time.
+  std::string name = std::string("zelmor-shell-") + info->test_suite_name() + "-" + info->name() + "-" +
+                     std::to_string(getpid());
   for (char& c : name) {
     if (c == '/') c = '_';
   }
