@@ -198,15 +198,17 @@ TEST_F(LifeLoss, TheLivesNumberCountsDownAndMinusOneOpensTheMenu) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.shown);
     NewCase(c.lives);
-    Game.SoundOff = true;
+    // With sound the menu sweeps its tones before it draws its panel, so "-1" is in view while they sound.
+    Game.SoundOff = !c.menu;
     Run(0, -3, 20);
     Game.hitFlag = true;
-    // What the status bar shows when the first wait after the ring's begins (inside the menu).
+    // What the status bar shows at the end of the first wait after the ring's (the menu's first tone).
     clock_.untilMicros = clock_.now + 10'000'000;
     Frame menuOpening;
     std::string shownThen;
     clock_.onWait = [&](const Wait&) {
-      if (clock_.waits.size() == 2) {
+      const std::size_t n = clock_.waits.size();
+      if (menuOpening.empty() && n >= 2 && clock_.waits[n - 2].micros == 100'000) {
         menuOpening = TakeFrame();
         shownThen = std::string(Game.livesText.view());
       }
