@@ -178,7 +178,12 @@ void Circle(int x, int y, int radius) {
 void FloodFill(int x, int y, int border) {
   Machine& m = TheMachine();
   const GraphState& g = m.graph;
-  RasterFloodFill(m, DrawingClip(g), ScreenX(x), ScreenY(y), border, PatternBits(g.fillPattern), g.fillColor);
+  RasterFloodFill(m, DrawingClip(g), ScreenX(x), ScreenY(y), border, &PatternBits(g.fillPattern), g.fillColor);
+}
+
+long RegionArea(int x, int y, int border) {
+  Machine& m = TheMachine();
+  return static_cast<long>(RasterFloodFill(m, DrawingClip(m.graph), ScreenX(x), ScreenY(y), border, nullptr, 0));
 }
 
 void PutPixel(int x, int y, int colour) {
@@ -186,13 +191,6 @@ void PutPixel(int x, int y, int colour) {
   RasterPixel(m, DrawingClip(m.graph), ScreenX(x), ScreenY(y), colour, WriteMode::Copy);
 }
 
-int GetPixel(int x, int y) {
-  const Machine& m = TheMachine();
-  const int64_t sx = static_cast<int64_t>(x) + m.graph.viewX1;
-  const int64_t sy = static_cast<int64_t>(y) + m.graph.viewY1;
-  if (sx < 0 || sx >= kScreenWidth || sy < 0 || sy >= kScreenHeight) return 0;
-  return m.framebuffer[sy * kScreenWidth + sx];
-}
 
 void WaitRetrace() { TheBackend().PacedFrame(); }
 

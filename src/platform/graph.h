@@ -3,9 +3,11 @@
 // pixel, XOR mode, thick lines, 4-connected flood fill, the aspect-correct circle, clipping).
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 #include "platform/console.h"
+#include "platform/machine.h"
 
 namespace zelmor {
 
@@ -60,8 +62,18 @@ void Rectangle(int x1, int y1, int x2, int y2);
 void Bar(int x1, int y1, int x2, int y2);
 void Circle(int x, int y, int radius);
 void FloodFill(int x, int y, int border);
+// The number of pixels FloodFill(x, y, border) would fill, found by reading the page; draws nothing.
+long RegionArea(int x, int y, int border);
 void PutPixel(int x, int y, int colour);
-int GetPixel(int x, int y);
+// The colour of a pixel of the page, 0 off the screen. Play reads hundreds of them on every tick.
+inline int GetPixel(int x, int y) {
+  const Machine& m = TheMachine();
+  // Wide sums, so no coordinate plus the viewport origin can overflow; a negative one wraps to a huge one.
+  const auto sx = static_cast<uint64_t>(int64_t{x} + m.graph.viewX1);
+  const auto sy = static_cast<uint64_t>(int64_t{y} + m.graph.viewY1);
+  if (sx >= uint64_t{kScreenWidth} || sy >= uint64_t{kScreenHeight}) return 0;
+  return m.framebuffer[sy * kScreenWidth + sx];
+}
 void OutTextXY(int x, int y, std::string_view text);
 int TextWidth(std::string_view text);
 int TextHeight(std::string_view text);

@@ -4,14 +4,14 @@
 
 namespace zelmor {
 
-namespace {
-Machine* machine = nullptr;
-}
+namespace detail {
+Machine* theMachine = nullptr;
 
-Machine& TheMachine() {
-  if (machine == nullptr) machine = new Machine();
-  return *machine;
+Machine& CreateMachine() {
+  if (theMachine == nullptr) theMachine = new Machine();
+  return *theMachine;
 }
+}  // namespace detail
 
 void ResetMachine() {
   Machine& m = TheMachine();

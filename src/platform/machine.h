@@ -85,8 +85,16 @@ struct Machine {
   uint16_t pitBaseTicks = 0;   // the BIOS tick count at that moment
 };
 
-// The one machine of the program. Reset() brings it to its power-on state (tests call it between cases).
-Machine& TheMachine();
+namespace detail {
+extern Machine* theMachine;
+Machine& CreateMachine();
+}  // namespace detail
+
+// The one machine of the program, made on first use and never moved, so the pixel reads of play reach it
+// without a call. ResetMachine() brings it to its power-on state (tests call it between cases).
+inline Machine& TheMachine() {
+  return detail::theMachine != nullptr ? *detail::theMachine : detail::CreateMachine();
+}
 void ResetMachine();
 
 }  // namespace zelmor

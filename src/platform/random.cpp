@@ -9,6 +9,18 @@ namespace zelmor {
 namespace {
 constexpr uint32_t kMultiplier = 1664525u;
 constexpr uint32_t kIncrement = 1013904223u;
+
+// MurmurHash3's finaliser: every bit of a given seed reaches every bit of the generator's state, so
+// seeds 1, 2, 3 ... play games of their own instead of sharing their first draws. It is a bijection:
+// different seeds stay different.
+uint32_t MixSeed(uint32_t h) {
+  h ^= h >> 16;
+  h *= 0x85ebca6bu;
+  h ^= h >> 13;
+  h *= 0xc2b2ae35u;
+  h ^= h >> 16;
+  return h;
+}
 }  // namespace
 
 int Random(int n) {
@@ -27,7 +39,7 @@ void Randomize() {
 
 void SetRandomSeed(uint32_t seed, bool fixed) {
   Machine& m = TheMachine();
-  m.randSeed = seed;
+  m.randSeed = MixSeed(seed);
   m.seedFixed = fixed;
 }
 

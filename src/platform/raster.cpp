@@ -241,16 +241,17 @@ void RasterEllipse(Machine& m, const ClipRect& clip, int64_t cx, int64_t cy, int
   }
 }
 
-void RasterFloodFill(Machine& m, const ClipRect& clip, int64_t x, int64_t y, int border, const FillPattern& pattern,
-                     int colour) {
-  if (!clip.Contains(x, y)) return;
+int64_t RasterFloodFill(Machine& m, const ClipRect& clip, int64_t x, int64_t y, int border,
+                        const FillPattern* pattern, int colour) {
+  if (!clip.Contains(x, y)) return 0;
   const uint8_t stop = static_cast<uint8_t>(border & 15);
-  if (PixelAt(m, static_cast<int>(x), static_cast<int>(y)) == stop) return;
+  if (PixelAt(m, static_cast<int>(x), static_cast<int>(y)) == stop) return 0;
   NextStamp();
 
   // A run is painted as soon as it is found. Visited runs are always whole runs, so a pixel that is not
   // visited still has its old colour, and a pattern that paints border-coloured dots cannot cut the region.
   int count = 0;
+  int64_t area = 0;
   const auto takeRun = [&](int runY, int seedX) {
     uint8_t* row = Row(m, runY);
     int left = seedX;
@@ -262,7 +263,8 @@ void RasterFloodFill(Machine& m, const ClipRect& clip, int64_t x, int64_t y, int
     }
     const auto length = static_cast<std::size_t>(right - left + 1);
     std::memset(visitStamp + runY * kScreenWidth + left, currentStamp, length);
-    PaintSpan(row, runY, left, right, pattern, colour);
+    if (pattern != nullptr) PaintSpan(row, runY, left, right, *pattern, colour);
+    area += static_cast<int64_t>(length);
     runStack[count++] = Run{static_cast<uint16_t>(runY), static_cast<uint16_t>(left), static_cast<uint16_t>(right)};
     return right;
   };
@@ -282,6 +284,7 @@ void RasterFloodFill(Machine& m, const ClipRect& clip, int64_t x, int64_t y, int
       }
     }
   }
+  return area;
 }
 
 }  // namespace zelmor

@@ -73,8 +73,9 @@ void RasterEllipse(Machine& m, const ClipRect& clip, int64_t cx, int64_t cy, int
 
 // Fills the 4-connected region around (x, y) that is bounded by pixels of colour `border` (and by `clip`),
 // whatever colours its pixels have now -- also the fill colour. A seed on the border fills nothing.
-// Works in a fixed work area: no recursion, no allocation.
-void RasterFloodFill(Machine& m, const ClipRect& clip, int64_t x, int64_t y, int border, const FillPattern& pattern,
-                     int colour);
+// Works in a fixed work area: no recursion, no allocation. Gives the number of pixels of the region; with
+// no pattern it only counts them and leaves the page as it is.
+int64_t RasterFloodFill(Machine& m, const ClipRect& clip, int64_t x, int64_t y, int border,
+                        const FillPattern* pattern, int colour);
 
 }  // namespace zelmor

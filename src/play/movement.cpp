@@ -1,17 +1,59 @@
-// (stub until the movement lands: the reset is complete, steering does nothing yet)
+// The marker and its trail. The marker runs in straight lines on its grid, one step per tick of the
+// bouncing line; on red it counts its steps and draws the trail, and when it reaches blue again the cut
+// is captured. Every decision reads the screen: red is open field, blue is border.
 #include "play/movement.h"
 
 #include "platform/console.h"
 #include "platform/graph.h"
 #include "play/bouncing_line.h"
+#include "play/capture.h"
+#include "play/level_change.h"
+#include "play/life_loss.h"
 #include "shell/game_state.h"
 
 namespace zelmor {
 
+namespace {
+
+constexpr int16_t kStartX = 320, kStartY = 327;
+constexpr int16_t kStepX = 4, kStepY = 3;
+constexpr int kKeyProbeSkip = 5;  // every cursor key leaves the next five steps without probes
+
+// What a cursor key does: its new run, its stop coordinates, and the two tests made while on red.
+struct Steering {
+  uint8_t key;
+  int16_t dirX, dirY;
+  int16_t limitX, limitY;  // 0: no stop on that axis
+};
+constexpr Steering kSteering[] = {
+    {'H', 0, -kStepY, 0, 21},   // up
+    {'P', 0, kStepY, 0, 333},   // down
+    {'M', kStepX, 0, 616, 0},   // right
+    {'K', -kStepX, 0, 24, 0},   // left
+};
+
+// The marker as a 3-pixel XOR line from its front to its rear end: drawn once it shows, drawn again it is gone.
+void DrawMarker() {
+  SetColor(White);
+  Line(Game.playerX, Game.playerY, Game.prevX, Game.prevY);
+}
+
+// Room for the turns of a cut, keeping the closing vertices of a capture or a life loss. A cut that has
+// run over itself so often that its turns would not fit fails like a cut the line has touched.
+void RecordTurn() {
+  if (Game.trailCount < kTrailCapacity - 2) {
+    AddTrailVertex(Game.playerX, Game.playerY);
+  } else {
+    Game.hitFlag = true;
+  }
+}
+
+}  // namespace
+
 void ResetMarker() {
-  Game.playerX = 320;
-  Game.playerY = 327;
-  Game.prevX = static_cast<int16_t>(Game.playerX - 4);
+  Game.playerX = kStartX;
+  Game.playerY = kStartY;
+  Game.prevX = static_cast<int16_t>(Game.playerX - kStepX);
   Game.prevY = Game.playerY;
   // Drawn exactly like every later marker, so the first step takes it away without a trace.
   SetLineStyle(SolidLn, 0, ThickWidth);
@@ -30,11 +72,76 @@ void ResetMarker() {
   NewLineVelocities();
 }
 
-void SteerMarker(uint8_t) {}
+void SteerMarker(uint8_t key) {
+  const Steering* steering = nullptr;
+  for (const Steering& s : kSteering) {
+    if (s.key == key) steering = &s;
+  }
+  if (steering == nullptr) return;
 
-void RunMovement() {}
+  if (Game.colorAhead == Red) {
+    // A key straight against the run, on red, costs the cut; a right angle turn on red is a corner of
+    // the trail once the cut has really begun.
+    const bool vertical = steering->dirX == 0;
+    const bool reversal = vertical ? Game.dirY == -steering->dirY : Game.dirX == -steering->dirX;
+    if (reversal) Game.hitFlag = true;
+    const bool turn = vertical ? Game.dirX != 0 : Game.dirY != 0;
+    if (turn && Game.stepsOnRed > 1) RecordTurn();
+  }
+  Game.dirX = steering->dirX;
+  Game.dirY = steering->dirY;
+  Game.nextProbeStep = static_cast<int16_t>(Game.nextProbeStep + kKeyProbeSkip);
+  Game.limitX = steering->limitX;
+  Game.limitY = steering->limitY;
+  RunMovement();
+}
 
+void RunMovement() {
+  for (;;) {
+    if (IsLevelComplete()) {
+      CompleteLevel();
+      return;
+    }
+    TickLine();
+    if (Game.hitFlag) {
+      LoseLife();
+      return;
+    }
+    if (Game.playerX == Game.limitX || Game.playerY == Game.limitY) return;
+
+    SetLineStyle(SolidLn, 0, ThickWidth);
+    Game.colorAhead = static_cast<int16_t>(GetPixel(Game.playerX + Game.dirX, Game.playerY + Game.dirY));
+    DrawMarker();
+    Game.prevX = Game.playerX;
+    Game.prevY = Game.playerY;
+    Game.playerX = static_cast<int16_t>(Game.playerX + Game.dirX);
+    Game.playerY = static_cast<int16_t>(Game.playerY + Game.dirY);
+    DrawMarker();
+
+    // A step counts only when the field two steps beyond is red too, so the last steps before the far
+    // side get no trail.
+    if (Game.colorAhead == Red &&
+        GetPixel(Game.playerX + 2 * Game.dirX, Game.playerY + 2 * Game.dirY) == Red) {
+      Game.stepsOnRed = static_cast<int16_t>(Game.stepsOnRed + 1);
+      if (Game.stepsOnRed == 1) AddTrailVertex(Game.prevX, Game.prevY);
+      SetColor(LightCyan);
+      Line(Game.playerX, Game.playerY, Game.prevX, Game.prevY);
+    }
+
+    if (Game.colorAhead == Blue && Game.stepsOnRed > 1) {
+      CaptureArea();
+      // The capture drew over the marker in copy mode.
+      SetWriteMode(XORPut);
+      DrawMarker();
+    }
+    if (KeyPressed()) return;
+  }
+}
+
+// The Trail never grows past its room: a cut bounded by the field fits, and RecordTurn ends one that
+// would not before it gets here.
 void AddTrailVertex(int16_t x, int16_t y) {
+  if (Game.trailCount >= kTrailCapacity) return;
   Game.trailCount = static_cast<int16_t>(Game.trailCount + 1);
   Game.trailX[Game.trailCount] = x;
   Game.trailY[Game.trailCount] = y;

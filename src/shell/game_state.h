@@ -27,8 +27,16 @@ struct HighScoreEntry {
 
 constexpr int TableSize = 7;
 constexpr int kHistoryLast = 15;   // LineHistory 0..15: index 0 holds the segment being removed
-constexpr int kTrailCapacity = 7;  // Trail vertices 1..7
-constexpr int kProbeCapacity = 250;  // TrailProbe entries 1..250
+// The marker's grid positions on the red field (x 40-600 by 4, y 30-321 by 3). A cut lays at most one probe
+// and records at most one turn per step it makes on red, and a cut that does not run back over itself
+// stands on each of these positions once at most, so they bound the Trail and the probes. (The DOS game
+// kept 7 vertices and 250 probes, which a long cut with many turns overran.)
+constexpr int kFieldGridColumns = 141;
+constexpr int kFieldGridRows = 98;
+constexpr int kFieldGridPositions = kFieldGridColumns * kFieldGridRows;
+// Vertex 1, a turn per position, and the closing vertices of a capture (one) or a life loss (two).
+constexpr int kTrailCapacity = kFieldGridPositions + 3;
+constexpr int kProbeCapacity = kFieldGridPositions;
 
 struct GameState {
   // The bouncing line.

@@ -142,9 +142,10 @@ TEST_F(Timing, RandomStaysInRangeAndRepeatsForASeed) {
 
 TEST_F(Timing, RandomizeSeedsFromTheClockUnlessTheSeedIsFixed) {
   SetRandomSeed(7, true);
+  const uint32_t seeded = machine().randSeed;
   backend.now = 987654321;
   Randomize();
-  EXPECT_EQ(machine().randSeed, 7u);
+  EXPECT_EQ(machine().randSeed, seeded);
 
   SetRandomSeed(7, false);
   Randomize();
@@ -152,7 +153,22 @@ TEST_F(Timing, RandomizeSeedsFromTheClockUnlessTheSeedIsFixed) {
   backend.now += 1;
   Randomize();
   EXPECT_NE(machine().randSeed, atOneTime);
-  EXPECT_NE(atOneTime, 7u);
+  EXPECT_NE(atOneTime, seeded);
+}
+
+// Small seeds differ only in their low bits; mixed, each one starts a game of its own.
+TEST_F(Timing, NeighbouringSeedsDrawDifferentFirstVelocities) {
+  std::set<int> firstDraws;
+  std::set<std::vector<int>> firstFour;
+  for (uint32_t seed = 1; seed <= 12; ++seed) {
+    SetRandomSeed(seed, true);
+    std::vector<int> draws;
+    for (int i = 0; i < 4; ++i) draws.push_back(Random(16) - 5);
+    firstDraws.insert(draws[0]);
+    firstFour.insert(draws);
+  }
+  EXPECT_GE(firstDraws.size(), 6u);
+  EXPECT_EQ(firstFour.size(), 12u);
 }
 
 }  // namespace
