@@ -228,7 +228,7 @@ void CaptureArea() {
   EraseText(kScoreValuePlace, Game.scoreText);
 
   const Real count = SampleNonRed();
-  Game.PercentCleared = Round(((count * kAreaPerSample) / kFieldArea) * 100.0);
+  Game.PercentCleared = PercentOfSamples(count);
   Game.Score = Game.PercentCleared * kPointsPerPercent + Game.LevelBaseScore;
   if (Game.Score > Game.HighScore) {
     Game.HighScore = Game.Score;
@@ -248,6 +248,10 @@ void CaptureArea() {
   OutTextXY(kScoreValuePlace.x, kScoreValuePlace.y, Game.scoreText);
 
   NewLineVelocities();
+}
+
+Real PercentOfSamples(Real claimedPoints) {
+  return Round(((claimedPoints * kAreaPerSample) / kFieldArea) * 100.0);
 }
 
 bool IsLevelComplete() {
