@@ -71,7 +71,9 @@ void LayProbe() {
   }
 }
 
-bool RedOrBlue(int colour) { return colour == Red || colour == Blue; }
+// Red is open field, blue is border: a probe pixel of any other colour has been touched.
+constexpr unsigned kUntouched = (1u << Red) | (1u << Blue);
+bool Touched(int a, int b) { return ((kUntouched >> a) & (kUntouched >> b) & 1u) == 0; }
 
 }  // namespace
 
@@ -127,7 +129,7 @@ void TestProbes() {
     const TrailProbe& probe = Game.probes[i];
     const int a = GetPixel(probe.x1, probe.y1);
     const int b = GetPixel(probe.x2, probe.y2);
-    if (!RedOrBlue(a) || !RedOrBlue(b)) {
+    if (Touched(a, b)) {
       Game.hitFlag = true;
       Game.hitX = probe.x1;
       Game.hitY = probe.y1;
