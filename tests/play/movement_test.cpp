@@ -25,7 +25,7 @@ TEST_F(Movement, TheFirstStepTakesTheStartMarkerAwayWithoutATrace) {
 
 TEST_F(Movement, AReversalCostsTheCutOnRedButNotOnBlue) {
   // Up into the field, then Down while on red: the life is lost and the marker starts again.
-  Run("Up wait:20 Down", 30);
+  Run("Up wait:20 Down", 300);
   EXPECT_EQ(Game.playerX, 320);
   EXPECT_EQ(Game.playerY, 327);
   EXPECT_EQ(Game.trailCount, 0);
