@@ -1,0 +1,195 @@
+// Whole games on the headless backend: real cuts through levels 1 and 2 with a fixed seed, and a game
+// through all ten levels that ends through the farewell screen.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "../shell/shell_harness.h"
+#include "platform/backend.h"
+#include "platform/console.h"
+#include "platform/headless/headless_backend.h"
+#include "platform/headless/key_script.h"
+#include "platform/machine.h"
+#include "platform/program.h"
+#include "scores/high_scores.h"
+#include "shell/game_state.h"
+#include "shell/game_state_json.h"
+#include "shell/main_flow.h"
+#include "shell/screens/text_screen_image.h"
+#include "timer/interval_timer.h"
+
+namespace zelmor::lives_test {
+namespace {
+
+using shell_test::GameRun;
+
+// Title, calibration and sign-in: Ann, speed 1 (one millisecond a tick), sound as asked.
+std::string SignIn(const char* sound) {
+  return std::string("Space wait:500 \"ann\" Enter \"1\" Enter \"") + sound + "\" Enter ";
+}
+
+// One level cleared by two cuts from the start: straight up at x 320, which fills the left half (53 %);
+// then 20 steps right along the top band and down, which fills the strip up to x 400 (69 % in all). Each
+// key comes once the run before it has ended (a step a millisecond); the last cut's capture completes
+// the level, whose panel then waits for the next key.
+constexpr const char* kTwoCuts = "wait:300 Up wait:400 Right wait:20 Down wait:600 ";
+
+// Pixels of the message panel (x 110-555, y 80-240) in this colour.
+int PanelPixels(Colour colour) {
+  int count = 0;
+  for (int y = 80; y <= 240; ++y) {
+    for (int x = 110; x <= 555; ++x) count += shell_test::PixelOf(x, y) == colour ? 1 : 0;
+  }
+  return count;
+}
+
+// How often the speaker plays these tones one after the other.
+int TimesPlayed(const std::vector<int>& tones) {
+  const std::vector<SpeakerEdge>& timeline = TheMachine().speakerTimeline;
+  int count = 0;
+  for (std::size_t start = 0; start + tones.size() <= timeline.size(); ++start) {
+    bool same = true;
+    for (std::size_t i = 0; i < tones.size() && same; ++i) same = timeline[start + i].hz == tones[i];
+    count += same ? 1 : 0;
+  }
+  return count;
+}
+
+class WholeGame : public shell_test::ShellTest {
+ protected:
+  // Like Play, with `onKeyTaken` called each time the program takes a keystroke from the buffer.
+  GameRun PlayWithHook(const std::string& keys, std::function<void()> onKeyTaken);
+};
+
+// Hands everything to the headless backend and tells the test of each keystroke taken.
+class KeyHook final : public Backend {
+ public:
+  KeyHook(HeadlessBackend& inner, std::function<void()> onKeyTaken) : inner_(inner), hook_(std::move(onKeyTaken)) {}
+  int64_t NowMicros() override { return inner_.NowMicros(); }
+  void WaitUntil(int64_t deadline) override { inner_.WaitUntil(deadline); }
+  void PollInput() override { inner_.PollInput(); }
+  void WaitForKey() override { inner_.WaitForKey(); }
+  void KeystrokeTaken() override {
+    inner_.KeystrokeTaken();
+    hook_();
+  }
+  void PacedFrame() override { inner_.PacedFrame(); }
+  void SpeakerChanged() override { inner_.SpeakerChanged(); }
+
+ private:
+  HeadlessBackend& inner_;
+  std::function<void()> hook_;
+};
+
+GameRun WholeGame::PlayWithHook(const std::string& keys, std::function<void()> onKeyTaken) {
+  std::string error;
+  const std::optional<KeyScript> script = ParseKeyScript(keys, error);
+  EXPECT_TRUE(script.has_value()) << error;
+  SetRandomSeed(1, true);
+  HeadlessBackend headless(script.value_or(KeyScript{}), HeadlessLimits{});
+  KeyHook backend(headless, std::move(onKeyTaken));
+  InstallBackend(&backend);
+  ProgramHooks hooks;
+  hooks.program = RunZelmor;
+  hooks.gameJson = GameStateJson;
+  hooks.timerJson = TimerStateJson;
+  GameRun run;
+  run.end = RunProgram(hooks);
+  run.clockMicros = backend.NowMicros();
+  InstallBackend(nullptr);
+  return run;
+}
+
+TEST_F(WholeGame, TwoLevelsClearedByRealCuts) {
+  // Ended while the panel after level 2 waits for its key.
+  const std::string toSecondPanel = SignIn("y") + kTwoCuts + kTwoCuts;
+  GameRun run = Play(toSecondPanel, 1000);
+  ASSERT_EQ(run.end.reason, EndReason::KeysExhausted);
+  EXPECT_EQ(Game.level, 3) << "the panel shows the next level";
+  EXPECT_EQ(Game.levelText, "3");
+  EXPECT_EQ(Game.lives, 8) << "one life for each level, none lost";
+  EXPECT_EQ(Game.livesText, "8");
+  EXPECT_EQ(Game.PercentCleared, 69);
+  EXPECT_EQ(Game.LevelBaseScore, 1690) << "level 1: 690 and the bonus";
+  EXPECT_EQ(Game.Score, 1690 + 690 + 1000) << "level 2: the base, 10 points a percent, the bonus";
+  EXPECT_EQ(Game.HighScore, Game.Score);
+  EXPECT_EQ(Game.scoreText, "3380");
+  EXPECT_EQ(Game.tickDelay, 0) << "speed 1 lowered on reaching level 3";
+  EXPECT_GT(PanelPixels(Red), 40000) << "the panel is up";
+  EXPECT_GT(PanelPixels(Cyan), 0) << "\"You have completed level\"";
+  EXPECT_GT(PanelPixels(Yellow), 0) << "the name, the bonus, \"YOU GAINED A LIFE\"";
+  // With sound: a fanfare of four sweeps and three bonus flashes for each level.
+  std::vector<int> fanfare;
+  for (int i = 0; i < 4; ++i) fanfare.insert(fanfare.end(), {180, 240, 300, 360});
+  EXPECT_EQ(TimesPlayed(fanfare), 2);
+  EXPECT_EQ(TimesPlayed({100, 300, 100, 300, 100, 300, 0}), 2);
+
+  // The key that ends the panel is the new level's first command: the marker runs straight up and cuts.
+  ResetMachine();
+  ResetGameState();
+  Timer = TimerState{};
+  run = Play(toSecondPanel + "wait:300 Up wait:400", 100);
+  ASSERT_EQ(run.end.reason, EndReason::KeysExhausted);
+  EXPECT_EQ(Game.level, 3);
+  EXPECT_EQ(Game.LevelBaseScore, 3380);
+  EXPECT_EQ(Game.playerX, 320);
+  EXPECT_EQ(Game.playerY, 21);
+  EXPECT_EQ(Game.PercentCleared, 53);
+  EXPECT_EQ(Game.Score, 3380 + 530);
+  EXPECT_EQ(Game.tickDelay, 0);
+}
+
+constexpr const char* kHighScoreFile = "zelmrec.dta";
+
+std::vector<char> FileBytes(const char* path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::vector<char>(std::istreambuf_iterator<char>(file), {});
+}
+
+TEST_F(WholeGame, TheTenthLevelEndsThroughTheFarewellScreenWithoutRecordingTheScore) {
+  // A table the run's score would enter.
+  for (int i = 1; i <= TableSize; ++i) {
+    Game.HighScoreTable[i].name = "Zed";
+    Game.HighScoreTable[i].score = 800 - 100 * i;
+  }
+  SaveHighScores();
+  const std::vector<char> table = FileBytes(kHighScoreFile);
+  ASSERT_FALSE(table.empty());
+  ResetGameState();
+
+  // Each cursor key of play finds its field cleared, so the pass it starts completes the level; the key
+  // that ends each panel is the next. The tenth panel's key is read, the farewell screen's is not.
+  std::string keys = SignIn("n");
+  for (int level = 1; level <= 10; ++level) keys += "wait:300 Up ";
+  keys += "wait:300 \"x\" wait:300 \"y\"";
+  int levelsSeen = 0;
+  const GameRun run = PlayWithHook(keys, [&] {
+    if (TheMachine().mode == DisplayMode::Graphics && Game.PercentCleared == 0 && Game.level > levelsSeen) {
+      levelsSeen = Game.level;
+      Game.PercentCleared = 100;
+    }
+  });
+  EXPECT_EQ(run.end.reason, EndReason::Halt);
+  EXPECT_EQ(run.end.exitCode, 0);
+  EXPECT_EQ(levelsSeen, 10);
+  EXPECT_EQ(Game.level, 10);
+  EXPECT_EQ(Game.lives, 6 + 9);
+  EXPECT_EQ(Game.Score, 9000) << "nine bonuses, no captures";
+  EXPECT_EQ(Game.tickDelay, 0) << "speed 1: lowered at level 3, not below 0 at level 6";
+  EXPECT_EQ(Game.LastKey, 'x');
+  EXPECT_EQ(TheMachine().mode, DisplayMode::Text);
+  EXPECT_EQ(std::memcmp(TheMachine().textBuffer, FarewellImage.cells(), kTextBufferBytes), 0);
+  EXPECT_EQ(FileBytes(kHighScoreFile), table) << "the high-score file is untouched";
+  // Sound off: no fanfare, final sweep or bonus flash; only the wipes and reveals (120 Hz and below).
+  for (const SpeakerEdge& edge : TheMachine().speakerTimeline) EXPECT_LE(edge.hz, 120) << edge.micros;
+}
+
+}  // namespace
+}  // namespace zelmor::lives_test
