@@ -15,6 +15,7 @@
 #include "platform/backend.h"
 #include "platform/graph.h"
 #include "platform/machine.h"
+#include "platform/text_files.h"
 #include "scores/high_scores.h"
 #include "shell/end_menu.h"
 #include "shell/game_state.h"
@@ -286,6 +287,21 @@ TEST_F(EndMenu, RAsksForSpeedAndSoundOnlyThenStartsANewGame) {
   }
   EXPECT_EQ(TheMachine().mode, DisplayMode::Graphics);
   EXPECT_EQ(PixelOf(300, 200), Red);
+}
+
+using WholeGame = ShellTest;
+
+TEST_F(WholeGame, FromTheTitleThroughACaptureToNTheBestScoreIsRecordedUnderTheNameTyped) {
+  // One cut straight up the field, then Escape and N, and a key for the farewell.
+  const GameRun run =
+      Play("Space \"bob\" Enter \"1\" Enter \"Y\" Enter wait:300 Up wait:4000 Esc wait:1500 \"N\" wait:1000 Space");
+  EXPECT_EQ(run.end.reason, EndReason::Halt);
+  EXPECT_EQ(run.end.exitCode, 0);
+  EXPECT_EQ(std::memcmp(TheMachine().textBuffer, FarewellImage.cells(), kTextBufferBytes), 0);
+  ASSERT_GT(Game.HighScore, 0);
+  std::string expected = "Bob\r\n" + std::string(ExponentText(Game.HighScore).view()) + "\r\n";
+  for (int i = 2; i <= 7; ++i) expected += "NoName\r\n 0.0000000000E+00\r\n";
+  EXPECT_EQ(FileText("zelmrec.dta"), expected);
 }
 
 }  // namespace
