@@ -5,8 +5,6 @@
 
 #include <cstdint>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -25,13 +23,6 @@
 
 namespace zelmor::shell_test {
 namespace {
-
-std::string FileText(const char* path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void PutFile(const char* path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
 const std::string kOwnFile =
     "Ann\r\n 9.0000000000E+02\r\nBob\r\n 5.0000000000E+02\r\nCy\r\n 3.0000000000E+02\r\n"

@@ -2,8 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "platform/machine.h"
@@ -12,13 +10,6 @@
 
 namespace zelmor::shell_test {
 namespace {
-
-std::string FileText(const char* path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void PutFile(const char* path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
 std::string DefaultFile() {
   std::string text;

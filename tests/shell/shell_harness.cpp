@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 
@@ -94,5 +96,12 @@ int SpeakerHzAt(int64_t micros) {
 }
 
 uint8_t PixelOf(int x, int y) { return TheMachine().framebuffer[y * kScreenWidth + x]; }
+
+std::string FileText(const char* path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void PutFile(const char* path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
 }  // namespace zelmor::shell_test

@@ -48,4 +48,8 @@ int SpeakerHzAt(int64_t micros);
 
 uint8_t PixelOf(int x, int y);
 
+// A file of the case's folder (the high-score file), byte for byte.
+std::string FileText(const char* path);
+void PutFile(const char* path, const std::string& text);
+
 }  // namespace zelmor::shell_test
