@@ -10,6 +10,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/program_end.h"
@@ -166,11 +167,15 @@ void Rewrite(TextFile& file) {
   struct stat old {};
   const bool oldExists = ::stat(file.name, &old) == 0;
   if (oldExists && (S_ISDIR(old.st_mode) || ::access(file.name, W_OK) != 0)) Fail(file, kAccessDenied);
+  // Through a link the file it points to is replaced, beside itself, and the link stays.
+  if (!oldExists || ::realpath(file.name, file.target) == nullptr) {
+    std::snprintf(file.target, sizeof file.target, "%s", file.name);
+  }
   // The new file beside the old one, under a name no other run uses at the same time.
   static unsigned serial = 0;
   int handle = -1;
   for (int attempt = 0; attempt < 100 && handle < 0; ++attempt) {
-    std::snprintf(file.newName, sizeof file.newName, "%s.%ld-%u.new", file.name, static_cast<long>(::getpid()),
+    std::snprintf(file.newName, sizeof file.newName, "%s.%ld-%u.new", file.target, static_cast<long>(::getpid()),
                   serial++);
     handle = ::open(file.newName, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (handle < 0 && errno != EEXIST) break;
@@ -197,7 +202,7 @@ void Close(TextFile& file) {
   const int handle = file.handle;
   file.handle = -1;
   if (::close(handle) != 0 && errno != EINTR) Fail(file, ErrorNumber(errno, kDiskWriteError));
-  if (::rename(file.newName, file.name) != 0) Fail(file, ErrorNumber(errno, kAccessDenied));
+  if (::rename(file.newName, file.target) != 0) Fail(file, ErrorNumber(errno, kAccessDenied));
   file.newName[0] = '\0';
   file.mode = TextFile::Mode::Closed;
 }

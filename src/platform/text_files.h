@@ -13,7 +13,9 @@
 // Writing never truncates the old file: Rewrite writes into a new file beside it (same folder), and Close
 // puts that file in the old one's place in one step, so the name always holds the old or the new
 // contents whole, also when the disk fills up or the program is stopped midway. A failed write leaves the
-// old file as it was.
+// old file as it was. The new file keeps the old one's permissions; an old file that may not be written is
+// refused with error 5, as the disk operating system refused a read-only file; a symbolic link stays and
+// the file it points to is replaced.
 #pragma once
 
 #include <cstddef>
@@ -25,6 +27,7 @@ namespace zelmor {
 
 constexpr std::size_t kFileNameLimit = 255;
 constexpr std::size_t kFileBufferBytes = 128;
+constexpr std::size_t kTargetLimit = 4096;
 
 struct TextFile {
   enum class Mode : uint8_t { Closed, Input, Output };
@@ -39,8 +42,10 @@ struct TextFile {
   uint8_t buffer[kFileBufferBytes] = {};
   std::size_t next = 0, end = 0;
   bool atEnd = false;  // the end of the bytes or a Ctrl-Z was reached
-  // Writing: the new file that Close puts in the old one's place.
-  char newName[kFileNameLimit + 32] = {};
+  // Writing: the file the name stands for (through a symbolic link, the file it points to), and the new
+  // file beside it that Close puts in its place.
+  char target[kTargetLimit] = {};
+  char newName[kTargetLimit + 32] = {};
 
   TextFile() = default;
   TextFile(const TextFile&) = delete;
@@ -64,8 +69,8 @@ bool Eof(TextFile& file);
 // how many. What is left of a longer line stays for the next read.
 std::size_t Read(TextFile& file, char* text, std::size_t capacity);
 // Reads a decimal number: skips every character of code 32 or less, takes the characters up to the next
-// such character, and converts them ("1230", "-7", "1.23E3", " 1.2300000000E+03"). Anything else there
-// is run-time error 106. At the end of the file it reads 0.
+// such character, and converts them ("1230", "-7", "1.23E3", " 1.2300000000E+03"). Anything else there,
+// or more than 64 characters, is run-time error 106. At the end of the file it reads 0.
 double ReadReal(TextFile& file);
 // Goes to the start of the next line: skips up to and including the carriage return, and one line feed
 // right after it.

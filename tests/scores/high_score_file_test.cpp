@@ -30,6 +30,8 @@ std::string DefaultFile() {
   return text;
 }
 
+void PutFile(const fs::path& path, std::string_view text) { std::ofstream(path, std::ios::binary) << text; }
+
 std::string FileText(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -136,6 +138,32 @@ TEST_F(HighScoreFile, NamesAndScoresSurviveASaveAndALoad) {
   for (int i = 0; i < 7; ++i) expected += table[i].name + "\r\n" + scoreLines[i] + "\r\n";
   EXPECT_EQ(FileText("zelmrec.dta"), expected);
   EXPECT_TRUE(OtherFiles().empty());
+}
+
+TEST_F(HighScoreFile, ASaveReplacesTheFileButKeepsItsPermissionsAndItsLink) {
+  fs::create_directory("shared");
+  PutFile("shared/scores.dta", DefaultFile());
+  fs::permissions("shared/scores.dta", fs::perms::owner_read | fs::perms::owner_write);
+  fs::create_symlink("shared/scores.dta", "zelmrec.dta");
+  LoadHighScores();
+  EnterHighScore("Ann", 300);
+  SaveHighScores();
+  EXPECT_TRUE(fs::is_symlink("zelmrec.dta"));
+  EXPECT_EQ(FileText("shared/scores.dta").substr(0, 24), "Ann\r\n 3.0000000000E+02\r\n");
+  EXPECT_EQ(fs::status("shared/scores.dta").permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(std::distance(fs::directory_iterator("shared"), fs::directory_iterator()), 1);
+}
+
+TEST_F(HighScoreFile, AFolderInTheFilesPlaceIsError5) {
+  fs::create_directory("zelmrec.dta");
+  int exitCode = -1;
+  try {
+    LoadHighScores();
+  } catch (const ProgramEnd& end) {
+    exitCode = end.exitCode;
+  }
+  EXPECT_EQ(exitCode, 5);
 }
 
 TEST_F(HighScoreFile, ScoresAreWrittenInSeventeenCharactersWithElevenDigitsRoundedHalfUp) {
@@ -283,6 +311,21 @@ TEST_F(HighScoreFile, AFolderThatCannotBeWrittenIsError5AndTheOldFileStays) {
                 LoadHighScores();
               }),
               ::testing::ExitedWithCode(5), "run-time error 5");
+  EXPECT_TRUE(OtherFiles().empty());
+}
+
+TEST_F(HighScoreFile, AFileThatMayNotBeWrittenIsError5AndStaysAsItIs) {
+  SaveHighScores();
+  const std::string before = FileText("zelmrec.dta");
+  fs::permissions(dir_, fs::perms::all);  // the folder may be written, the file not
+  fs::permissions("zelmrec.dta", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  EXPECT_EXIT(RunAndEnd([] {
+                WithoutWriteAccess();
+                LoadHighScores();
+                SaveHighScores();
+              }),
+              ::testing::ExitedWithCode(5), "run-time error 5: File access denied \\(file zelmrec.dta\\)");
+  EXPECT_EQ(FileText("zelmrec.dta"), before);
   EXPECT_TRUE(OtherFiles().empty());
 }
 
