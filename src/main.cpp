@@ -12,6 +12,11 @@ int main(int argc, char** argv) {
   hooks.program = zelmor::RunZelmor;
   hooks.gameJson = zelmor::GameStateJson;
   hooks.timerJson = zelmor::TimerStateJson;
+#ifdef __EMSCRIPTEN__
+  (void)argc;
+  (void)argv;
+  return zelmor::RunWeb(hooks);  // in a browser the page is the only front end
+#else
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
       std::fputs(zelmor::UsageText().c_str(), stdout);
@@ -26,4 +31,5 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[i], "--headless") == 0) return zelmor::RunHeadless(argc, argv, hooks);
   }
   return zelmor::RunWindow(argc, argv, hooks);
+#endif
 }

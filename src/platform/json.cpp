@@ -2,6 +2,8 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 #include "platform/cp437.h"
 
@@ -40,8 +42,18 @@ void AppendJsonNumber(std::string& out, double value) {
   }
   if (value == 0) value = 0;  // no "-0"
   char buffer[32];
+#ifdef __EMSCRIPTEN__
+  // The web build's C++ library lacks the shortest to_chars of a double: the fewest digits that read
+  // back as the same value give the same number.
+  for (int digits = 1; digits <= 17; ++digits) {
+    std::snprintf(buffer, sizeof buffer, "%.*g", digits, value);
+    if (std::strtod(buffer, nullptr) == value) break;
+  }
+  out += buffer;
+#else
   const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
   out.append(buffer, result.ptr);
+#endif
 }
 
 std::string JsonNumber(double value) {

@@ -17,10 +17,11 @@ struct ProgramHooks {
 // Runs hooks.program on the backend in force and returns how it ended.
 ProgramEnd RunProgram(const ProgramHooks& hooks);
 
-// The two front ends. Each parses its own options, installs its backend, runs the program and returns the
-// process's exit status.
+// The front ends. Each parses its own options, installs its backend, runs the program and returns the
+// process's exit status. The web build has only the page (its options come from the page's address).
 int RunHeadless(int argc, char** argv, const ProgramHooks& hooks);
 int RunWindow(int argc, char** argv, const ProgramHooks& hooks);
+int RunWeb(const ProgramHooks& hooks);
 
 // The text for --help, covering both backends.
 std::string UsageText();

@@ -1,0 +1,238 @@
+#include "platform/web/browser/page_backend.h"
+
+#include <dirent.h>
+#include <emscripten.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/keyboard.h"
+#include "platform/screen_render.h"
+#include "platform/web/key_events.h"
+
+// The page's half of the seam lives in page/zelmor-page.js as `Module.page`; these are the calls into it.
+// The program sleeps in zelmor_page_sleep: the page wakes it after `ms` (never while the tab is hidden),
+// or at once for a key when `wakeOnKey`; a negative `ms` waits for that alone.
+EM_JS(void, zelmor_page_sleep, (double ms, int wakeOnKey), {
+  Asyncify.handleSleep(function(wakeUp) { Module.page.sleep(ms, wakeOnKey != 0, wakeUp); });
+});
+EM_JS(double, zelmor_page_now, (), { return performance.now(); });
+EM_JS(void, zelmor_page_paint, (const uint32_t* rgba), { Module.page.paint(HEAPU8.subarray(rgba, rgba + 640 * 350 * 4)); });
+EM_JS(int, zelmor_page_sample_rate, (), { return Module.page.sampleRate(); });
+EM_JS(int, zelmor_page_audio_block, (), { return Module.page.audioBlock; });
+EM_JS(int, zelmor_page_volume, (), { return Module.page.volume; });
+EM_JS(void, zelmor_page_store_files, (), { Module.page.storeFiles(); });
+
+namespace zelmor {
+
+namespace {
+
+constexpr int kPixelCount = kScreenWidth * kScreenHeight;
+// Blinking as the VGA did it at 70 frames a second: characters every 16 frames, the cursor every 8.
+constexpr int64_t kCursorHalfMicros = 8 * 1000000 / 70;
+constexpr int64_t kBlinkHalfMicros = 2 * kCursorHalfMicros;
+// A wipe frame is held for one frame of the 70 Hz display.
+constexpr int64_t kPacedFrameMicros = 1000000 / 70;
+// Work without a wait gives the browser its thread at least this often, so the page stays responsive.
+constexpr int64_t kLongestWithoutYield = 50000;
+// How often the files of the game's folder are compared with what the browser's storage holds.
+constexpr int64_t kFileCheckMicros = 250000;
+constexpr int kFileBytes = 16384;  // read of each file; the high-score file is far smaller
+
+int64_t BrowserMicros() { return static_cast<int64_t>(zelmor_page_now() * 1000.0); }
+
+bool Phase(int64_t now, int64_t half) { return (now / half) % 2 == 0; }
+
+bool ShowsOtherThan(const Machine& a, const Machine& b) {
+  if (a.mode != b.mode) return true;
+  if (a.mode == DisplayMode::Graphics) return std::memcmp(a.framebuffer, b.framebuffer, kPixelCount) != 0;
+  return a.cursorCol != b.cursorCol || a.cursorRow != b.cursorRow ||
+         std::memcmp(a.textBuffer, b.textBuffer, kTextBufferBytes) != 0;
+}
+
+void CopyScreen(const Machine& from, Machine& to) {
+  std::memcpy(to.framebuffer, from.framebuffer, kPixelCount);
+  std::memcpy(to.textBuffer, from.textBuffer, kTextBufferBytes);
+  to.mode = from.mode;
+  to.cursorCol = from.cursorCol;
+  to.cursorRow = from.cursorRow;
+}
+
+// The palette as the canvas stores pixels: red, green, blue, alpha bytes.
+uint32_t CanvasColour(uint32_t rgb) {
+  return 0xFF000000u | (rgb & 0xFF) << 16 | (rgb & 0xFF00) | (rgb >> 16 & 0xFF);
+}
+
+}  // namespace
+
+PageBackend::PageBackend()
+    : clock_(BrowserMicros()),
+      shown_(std::make_unique<Machine>()),
+      indices_(std::make_unique<uint8_t[]>(kPixelCount)),
+      rgba_(std::make_unique<uint32_t[]>(kPixelCount)),
+      readBuffer_(std::make_unique<char[]>(kFileBytes)) {
+  const int rate = zelmor_page_sample_rate();
+  if (rate > 0) {
+    sampleCapacity_ = std::max(256, zelmor_page_audio_block());
+    samples_ = std::make_unique<int16_t[]>(sampleCapacity_);
+    // Edges must reach the synth before the page asks for their samples: two blocks and some slack.
+    const int64_t blockMicros = int64_t{sampleCapacity_} * 1000000 / rate;
+    stream_ = std::make_unique<SpeakerStream>(rate, zelmor_page_volume(), 2 * blockMicros + 10000, 0);
+  }
+  lastYield_ = BrowserMicros();
+  KeepFiles(false);  // what the storage brought back counts as kept
+}
+
+// ---- The program's side ----
+
+void PageBackend::TakeInput() {
+  for (; queueCount_ > 0; --queueCount_) {
+    PushKeystroke(queue_[queueHead_]);  // dropped when the buffer is full, as on the PC
+    queueHead_ = (queueHead_ + 1) % kQueueSize;
+  }
+  if (breakPressed_) PressCtrlBreak();
+  breakPressed_ = false;
+}
+
+void PageBackend::Sleep(int64_t micros, bool wakeOnKey) {
+  KeepFiles(false);
+  const double ms = micros < 0 || clock_.Hidden() ? -1.0 : static_cast<double>(micros / 1000);
+  zelmor_page_sleep(ms, wakeOnKey ? 1 : 0);
+  lastYield_ = BrowserMicros();
+}
+
+void PageBackend::YieldIfLong() {
+  if (BrowserMicros() - lastYield_ < kLongestWithoutYield) return;
+  Sleep(0, false);
+  clock_.CatchUp(BrowserMicros());
+}
+
+void PageBackend::WaitUntil(int64_t deadline) {
+  TakeInput();
+  for (int64_t ahead = clock_.WaitUntil(deadline, BrowserMicros()); ahead >= 1000 || clock_.Hidden();
+       ahead = clock_.Ahead(BrowserMicros())) {
+    Sleep(ahead, false);
+  }
+  clock_.CatchUp(BrowserMicros());
+  YieldIfLong();
+  TakeInput();
+}
+
+void PageBackend::PollInput() {
+  YieldIfLong();
+  TakeInput();
+}
+
+void PageBackend::WaitForKey() {
+  const Machine& m = TheMachine();
+  for (;;) {
+    TakeInput();
+    if (m.keyCount > 0 || m.breakPending) return;
+    int64_t sleep = -1;
+    if (m.mode == DisplayMode::Text) {
+      // Wake for the cursor's blink (the characters' blink falls on the same moments).
+      const int64_t real = clock_.Real(BrowserMicros());
+      sleep = (real / kCursorHalfMicros + 1) * kCursorHalfMicros - real;
+    }
+    Sleep(sleep, true);
+    clock_.Follow(BrowserMicros());
+  }
+}
+
+void PageBackend::PacedFrame() {
+  // Frames follow each other 1/70 s apart on the game's clock, however long drawing them took.
+  const int64_t now = clock_.Now();
+  int64_t deadline = pacedDeadline_ + kPacedFrameMicros;
+  if (deadline < now) deadline = now + kPacedFrameMicros;
+  pacedDeadline_ = deadline;
+  WaitUntil(deadline);
+}
+
+void PageBackend::SpeakerChanged() {
+  Machine& m = TheMachine();
+  if (stream_) stream_->AddEdge(clock_.Now(), m.speakerHz);
+  // Nothing renders the whole timeline on the page, so it is not kept (a session of any length never
+  // grows it).
+  m.speakerTimeline.clear();
+}
+
+// ---- The page's side ----
+
+bool PageBackend::KeyDown(std::string_view key, unsigned modifiers) {
+  const PageKey press = MapPageKey(key, modifiers);
+  switch (press.action) {
+    case PageKeyAction::Keystroke:
+      if (queueCount_ < kQueueSize) {
+        queue_[(queueHead_ + queueCount_) % kQueueSize] = press.key;
+        ++queueCount_;
+      }
+      return true;
+    case PageKeyAction::CtrlBreak: breakPressed_ = true; return true;
+    case PageKeyAction::ToggleFullscreen: EM_ASM(Module.page.toggleFullscreen()); return true;
+    case PageKeyAction::None: return false;
+  }
+  return false;
+}
+
+void PageBackend::AnimationFrame() {
+  const Machine& m = TheMachine();
+  const int64_t real = clock_.Real(BrowserMicros());
+  const bool text = m.mode == DisplayMode::Text;
+  const bool blinked =
+      text && (Phase(real, kBlinkHalfMicros) != shownBlink_ || Phase(real, kCursorHalfMicros) != shownCursor_);
+  if (painted_ && !blinked && !ShowsOtherThan(m, *shown_)) return;
+  CopyScreen(m, *shown_);
+  RenderOptions render;
+  render.blinkVisible = Phase(real, kBlinkHalfMicros);
+  render.cursorVisible = text && Phase(real, kCursorHalfMicros);
+  RenderScreenIndices(m, render, indices_.get());
+  uint32_t colours[16];
+  for (int i = 0; i < 16; ++i) colours[i] = CanvasColour(kPalette[i]);
+  for (int i = 0; i < kPixelCount; ++i) rgba_[i] = colours[indices_[i]];
+  zelmor_page_paint(rgba_.get());
+  painted_ = true;
+  shownBlink_ = render.blinkVisible;
+  shownCursor_ = Phase(real, kCursorHalfMicros);
+}
+
+const int16_t* PageBackend::RenderAudio(int frames) {
+  if (!stream_ || frames <= 0 || frames > sampleCapacity_) return nullptr;
+  stream_->Fill(clock_.Real(BrowserMicros()), samples_.get(), frames);
+  return samples_.get();
+}
+
+void PageBackend::VisibilityChanged(bool hidden) { clock_.SetHidden(hidden, BrowserMicros()); }
+
+void PageBackend::KeepFiles(bool force) {
+  const int64_t now = BrowserMicros();
+  if (!force && now - lastFileCheck_ < kFileCheckMicros) return;
+  lastFileCheck_ = now;
+  // The game keeps its files in the current folder, which the page keeps in the browser's storage. The
+  // folder counts as changed when a digest of its files' names, sizes and contents differs.
+  uint64_t digest = 14695981039346656037u;
+  const auto mix = [&digest](const void* data, size_t count) {
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    for (size_t i = 0; i < count; ++i) digest = (digest ^ bytes[i]) * 1099511628211u;
+  };
+  if (DIR* dir = opendir(".")) {
+    while (const dirent* entry = readdir(dir)) {
+      struct stat info {};
+      if (stat(entry->d_name, &info) != 0 || !S_ISREG(info.st_mode)) continue;
+      mix(entry->d_name, std::strlen(entry->d_name) + 1);
+      mix(&info.st_size, sizeof info.st_size);
+      if (std::FILE* file = std::fopen(entry->d_name, "rb")) {
+        mix(readBuffer_.get(), std::fread(readBuffer_.get(), 1, kFileBytes, file));
+        std::fclose(file);
+      }
+    }
+    closedir(dir);
+  }
+  const bool changed = keptKnown_ && digest != keptDigest_;
+  keptDigest_ = digest;
+  keptKnown_ = true;
+  if (changed || force) zelmor_page_store_files();
+}
+
+}  // namespace zelmor

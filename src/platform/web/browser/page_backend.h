@@ -1,0 +1,82 @@
+// The web backend: the PC's display on a canvas of the page, its keyboard from the page's key events,
+// its speaker through Web Audio, and the game's clock paced to the browser's (page_clock.h).
+//
+// Everything runs on the page's one thread. The program gives the browser its thread back at every wait
+// (Delay, the idle KeyPressed, ReadKey, a wipe frame): the build unwinds the program's stack there and
+// winds it up again when the page's timer or a key wakes it. While the program sleeps the page calls in
+// for the things that cannot wait for it: a key event, an animation frame to paint, a block of sound
+// samples, the tab hidden or shown.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+#include "platform/backend.h"
+#include "platform/machine.h"
+#include "platform/sdl/speaker_synth.h"
+#include "platform/web/page_clock.h"
+
+namespace zelmor {
+
+class PageBackend final : public Backend {
+ public:
+  PageBackend();
+  PageBackend(const PageBackend&) = delete;
+  PageBackend& operator=(const PageBackend&) = delete;
+
+  // The program's side of the seam.
+  int64_t NowMicros() override { return clock_.Now(); }
+  void WaitUntil(int64_t deadlineMicros) override;
+  void PollInput() override;
+  void WaitForKey() override;
+  void PacedFrame() override;
+  void SpeakerChanged() override;
+
+  // The page's side, called from browser events while the program sleeps.
+  // A key went down: true when it was the game's (the page then keeps it from the browser).
+  bool KeyDown(std::string_view key, unsigned modifiers);
+  // An animation frame: paints the canvas if the screen changed or blinked since the last one.
+  void AnimationFrame();
+  // The next `frames` samples of the speaker (mono, 16 bit), or null without sound.
+  const int16_t* RenderAudio(int frames);
+  void VisibilityChanged(bool hidden);
+
+  // The high-score file goes to the browser's storage whenever it changed (or now, if `force`).
+  void KeepFiles(bool force);
+
+ private:
+  static constexpr int kQueueSize = 64;
+
+  void TakeInput();
+  // Gives the browser its thread for `micros` (negative: until a key, or the tab is shown again).
+  void Sleep(int64_t micros, bool wakeOnKey);
+  // A long stretch of work without a wait still lets the browser in now and then.
+  void YieldIfLong();
+
+  PageClock clock_;
+  Keystroke queue_[kQueueSize];
+  int queueHead_ = 0, queueCount_ = 0;
+  bool breakPressed_ = false;
+  int64_t lastYield_ = 0;
+  int64_t pacedDeadline_ = 0;
+
+  // What the canvas shows.
+  std::unique_ptr<Machine> shown_;
+  std::unique_ptr<uint8_t[]> indices_;
+  std::unique_ptr<uint32_t[]> rgba_;
+  bool painted_ = false, shownBlink_ = false, shownCursor_ = false;
+
+  // The speaker.
+  std::unique_ptr<SpeakerStream> stream_;
+  std::unique_ptr<int16_t[]> samples_;
+  int sampleCapacity_ = 0;
+
+  // The game's files as last handed to the browser's storage.
+  int64_t lastFileCheck_ = -1000000;
+  std::unique_ptr<char[]> readBuffer_;
+  uint64_t keptDigest_ = 0;
+  bool keptKnown_ = false;
+};
+
+}  // namespace zelmor

@@ -1,0 +1,269 @@
+// The page around the game: the canvas at 4:3, the keys, the speaker through Web Audio, the tab's
+// visibility, and what the page's tests read. The program calls in through `Module.page` (see
+// src/platform/web/browser/page_backend.cpp); the browser's events call the program's zelmor_page_*
+// functions while it sleeps.
+//
+// The address may say ?seed=N (fixed random numbers, as --seed), ?volume=N (0-100, default 50) and ?mute.
+'use strict';
+
+(function () {
+  const params = new URLSearchParams(location.search);
+  const stage = document.getElementById('stage');
+  const screen = document.getElementById('screen');
+  const screenContext = screen.getContext('2d', { alpha: false });
+  const overlay = document.getElementById('overlay');
+  const message = document.getElementById('message');
+  const fullscreenButton = document.getElementById('fullscreen');
+
+  // The 640x350 picture as the program paints it; the visible canvas shows it blown up.
+  const picture = document.createElement('canvas');
+  picture.width = 640;
+  picture.height = 350;
+  const pictureContext = picture.getContext('2d', { alpha: false });
+  const image = pictureContext.createImageData(640, 350);
+
+  const AudioContextClass = window.AudioContext || window.webkitAudioContext;
+  const muted = params.has('mute') || !AudioContextClass;
+  let audio = null;
+  let processor = null;
+
+  let runtimeReady = false;
+  let started = false;
+  let running = false;
+  let framePending = false;
+  let pendingSleep = null;  // the program's sleep: { wake, wakeOnKey }
+
+  function numberParam(name, fallback, low, high) {
+    const value = Number(params.get(name));
+    return params.has(name) && Number.isFinite(value) ? Math.min(high, Math.max(low, Math.round(value))) : fallback;
+  }
+
+  const page = {
+    seed: numberParam('seed', -1, 0, 4294967295),
+    volume: numberParam('volume', 50, 0, 100),
+    audioBlock: 1024,  // samples per block of sound the page asks the program for
+    timings: { ready: null, started: null, firstPaint: null },
+
+    sleep(ms, wakeOnKey, wakeUp) {
+      let timer = null;
+      const sleep = {
+        wakeOnKey,
+        wake() {
+          if (pendingSleep !== sleep) return;
+          pendingSleep = null;
+          if (timer !== null) clearTimeout(timer);
+          wakeUp();
+        },
+      };
+      pendingSleep = sleep;
+      if (ms >= 0 && !document.hidden) timer = setTimeout(sleep.wake, ms);
+      requestFrame();
+    },
+
+    paint(rgba) {
+      image.data.set(rgba);
+      pictureContext.putImageData(image, 0, 0);
+      present();
+      if (page.timings.firstPaint === null) page.timings.firstPaint = performance.now();
+    },
+
+    sampleRate() { return audio && processor ? audio.sampleRate : 0; },
+
+    toggleFullscreen() {
+      if (document.fullscreenElement) {
+        document.exitFullscreen();
+      } else if (stage.requestFullscreen) {
+        stage.requestFullscreen().catch(() => {});
+      }
+    },
+
+    // Set by the storage (zelmor-storage.pre.js): hands the game's folder to the browser's storage.
+    storeFiles() {},
+    whenStored() { return Promise.resolve(); },
+
+    ended(exitCode, reason) {
+      running = false;
+      page.exit = { exitCode, reason };
+      requestFrame();
+      if (processor) processor.disconnect();
+      showMessage('The game has ended. Click to play again.', () => {
+        page.whenStored().then(() => location.reload());
+      });
+    },
+  };
+
+  // ---- the picture ----
+
+  function present() {
+    screenContext.imageSmoothingEnabled = false;
+    screenContext.drawImage(picture, 0, 0, screen.width, screen.height);
+  }
+
+  // The picture at 4:3 as the monitor showed it, as large as the window allows. The canvas holds it blown
+  // up by whole multiples with sharp pixels, and the browser smooths that down to the window, so it is
+  // crisp at any size and no row of pixels is taller than the next.
+  function layout() {
+    const width = stage.clientWidth, height = stage.clientHeight;
+    const w = Math.max(1, Math.floor(Math.min(width, height * 4 / 3)));
+    const h = Math.max(1, Math.floor(w * 3 / 4));
+    const ratio = window.devicePixelRatio || 1;
+    screen.style.width = w + 'px';
+    screen.style.height = h + 'px';
+    const backingW = 640 * Math.max(1, Math.ceil(w * ratio / 640));
+    const backingH = 350 * Math.max(1, Math.ceil(h * ratio / 350));
+    if (screen.width !== backingW || screen.height !== backingH) {
+      screen.width = backingW;
+      screen.height = backingH;
+    }
+    present();
+  }
+
+  function requestFrame() {
+    if (framePending || document.hidden || !started) return;
+    framePending = true;
+    requestAnimationFrame(() => {
+      framePending = false;
+      Module._zelmor_page_frame();
+    });
+  }
+
+  // ---- starting, sound and the overlay ----
+
+  function showMessage(text, onClick) {
+    message.textContent = text;
+    overlay.hidden = false;
+    overlay.onclick = onClick;
+  }
+
+  function start() {
+    if (started || !runtimeReady) return;
+    started = true;
+    running = true;
+    overlay.hidden = true;
+    overlay.onclick = null;
+    page.timings.started = performance.now();
+    if (audio) {
+      audio.resume();
+      processor = audio.createScriptProcessor(page.audioBlock, 0, 1);
+      processor.onaudioprocess = renderSound;
+      processor.connect(audio.destination);
+    }
+    Module.callMain([]);
+  }
+
+  function renderSound(event) {
+    const out = event.outputBuffer.getChannelData(0);
+    const at = Module._zelmor_page_audio(out.length);
+    if (!at) {
+      out.fill(0);
+      return;
+    }
+    const samples = Module.HEAP16.subarray(at >> 1, (at >> 1) + out.length);
+    for (let i = 0; i < out.length; ++i) out[i] = samples[i] / 32768;
+  }
+
+  // The browser lets a page sound only after the player has done something on it (unless told otherwise):
+  // until then the page waits for a click or a key.
+  function soundAllowed() { return muted || (audio && audio.state === 'running'); }
+
+  function offerStart() {
+    if (started) return;
+    if (soundAllowed()) {
+      start();
+      return;
+    }
+    showMessage('click to start', () => {
+      if (audio) audio.resume();
+      start();
+    });
+  }
+
+  if (!muted) {
+    audio = new AudioContextClass();
+    audio.onstatechange = () => { if (runtimeReady && !started && audio.state === 'running') start(); };
+  }
+
+  // ---- keys, visibility, resizing ----
+
+  window.addEventListener('keydown', (event) => {
+    if (!started) {
+      if (!runtimeReady || event.ctrlKey || event.altKey || event.metaKey) return;
+      // A key that starts the page is not the game's.
+      event.preventDefault();
+      if (audio) audio.resume();
+      start();
+      return;
+    }
+    if (!running) return;
+    const modifiers = (event.shiftKey ? 1 : 0) | (event.ctrlKey ? 2 : 0) | (event.altKey ? 4 : 0) |
+                      (event.metaKey ? 8 : 0) | (event.getModifierState && event.getModifierState('AltGraph') ? 16 : 0);
+    if (Module.ccall('zelmor_page_key', 'number', ['string', 'number'], [event.key, modifiers])) {
+      event.preventDefault();
+      const sleep = pendingSleep;
+      if (sleep && sleep.wakeOnKey) Promise.resolve().then(() => sleep.wake());
+    }
+  });
+
+  document.addEventListener('visibilitychange', () => {
+    if (!started) return;
+    Module._zelmor_page_visibility(document.hidden ? 1 : 0);
+    if (audio) {
+      if (document.hidden) audio.suspend(); else audio.resume();
+    }
+    if (document.hidden) {
+      page.storeFiles();
+    } else {
+      // The program looks at the clock again: a sleep that waited for the tab ends.
+      const sleep = pendingSleep;
+      if (sleep) sleep.wake();
+      requestFrame();
+    }
+  });
+  window.addEventListener('pagehide', () => page.storeFiles());
+  window.addEventListener('resize', layout);
+  document.addEventListener('fullscreenchange', layout);
+  fullscreenButton.addEventListener('click', (event) => {
+    event.currentTarget.blur();
+    page.toggleFullscreen();
+  });
+
+  // ---- the program ----
+
+  window.Module = {
+    page,
+    noInitialRun: true,
+    print: (text) => console.log(text),
+    printErr: (text) => console.warn(text),
+    onRuntimeInitialized() {
+      runtimeReady = true;
+      page.timings.ready = performance.now();
+      offerStart();
+    },
+  };
+
+  // What the page's tests read: the state as a headless run's state.json, the graphics page
+  // (framebuffer.bin) and the text screen (textbuffer.bin).
+  window.zelmor = {
+    page,
+    started: () => started,
+    running: () => running,
+    state() {
+      const state = JSON.parse(Module.UTF8ToString(Module._zelmor_page_state()));
+      if (Module._zelmor_page_running()) {
+        state.end = 'running';
+        state.exitCode = null;
+      }
+      return state;
+    },
+    framebuffer() {
+      const at = Module._zelmor_page_framebuffer();
+      return Module.HEAPU8.slice(at, at + 640 * 350);
+    },
+    textbuffer() {
+      const at = Module._zelmor_page_textbuffer();
+      return Module.HEAPU8.slice(at, at + 4000);
+    },
+  };
+
+  layout();
+})();

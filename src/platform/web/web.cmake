@@ -1,0 +1,44 @@
+# The web build (emcmake; tools/web builds it): the same game and platform, with the page's backend
+# instead of the window and the headless dumps, compiled to WebAssembly. It makes a self-contained folder,
+# site/, with index.html, its script, zelmor.js and zelmor.wasm.
+#
+# The program waits in loops of its own (Delay, KeyPressed, ReadKey), so it gives the browser its thread
+# back inside those waits through Asyncify; Halt unwinds by a C++ exception, so exceptions are on.
+
+file(GLOB WEB_PLATFORM_SOURCES CONFIGURE_DEPENDS
+  src/platform/*.cpp src/platform/fonts/*.cpp src/platform/web/*.cpp src/platform/web/browser/*.cpp)
+list(APPEND WEB_PLATFORM_SOURCES
+  src/platform/headless/headless_backend.cpp  # the default backend of the services
+  src/platform/headless/key_script.cpp
+  src/platform/headless/state_json.cpp        # the page's tests read the state as state.json shows it
+  src/platform/sdl/speaker_synth.cpp)         # the window's softened square wave, without SDL
+file(GLOB WEB_GAME_SOURCES CONFIGURE_DEPENDS
+  src/shell/*.cpp src/shell/screens/*.cpp src/gfx/*.cpp src/play/*.cpp src/scores/*.cpp src/timer/*.cpp)
+
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+file(GLOB SCREEN_LAYERS CONFIGURE_DEPENDS src/shell/screens/*.screen)
+set(SCREEN_IMAGES_CPP ${CMAKE_BINARY_DIR}/generated/screen_images.cpp)
+add_custom_command(OUTPUT ${SCREEN_IMAGES_CPP}
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tools/make_screens.py --cpp ${SCREEN_IMAGES_CPP} ${SCREEN_LAYERS}
+  DEPENDS ${CMAKE_SOURCE_DIR}/tools/make_screens.py ${SCREEN_LAYERS}
+  COMMENT "Building the text pictures from their layers" VERBATIM)
+
+set(WEB_SITE ${CMAKE_BINARY_DIR}/site)
+set(WEB_PAGE_DIR ${CMAKE_SOURCE_DIR}/src/platform/web/page)
+add_executable(zelmor_web src/main.cpp ${WEB_PLATFORM_SOURCES} ${WEB_GAME_SOURCES} ${SCREEN_IMAGES_CPP})
+target_include_directories(zelmor_web PRIVATE src)
+target_compile_options(zelmor_web PRIVATE -fexceptions)
+set_target_properties(zelmor_web PROPERTIES OUTPUT_NAME zelmor SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${WEB_SITE})
+target_link_options(zelmor_web PRIVATE
+  -fexceptions
+  -sASYNCIFY -sASYNCIFY_IMPORTS=[zelmor_page_sleep] -sASYNCIFY_STACK_SIZE=65536
+  -sENVIRONMENT=web -sINITIAL_MEMORY=33554432 -sALLOW_MEMORY_GROWTH
+  -sFORCE_FILESYSTEM -lidbfs.js
+  -sEXPORTED_RUNTIME_METHODS=[ccall,callMain,UTF8ToString]
+  --pre-js ${WEB_PAGE_DIR}/zelmor-storage.pre.js)
+set_property(TARGET zelmor_web APPEND PROPERTY LINK_DEPENDS ${WEB_PAGE_DIR}/zelmor-storage.pre.js)
+
+# The page itself goes beside the program.
+add_custom_command(TARGET zelmor_web POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${WEB_PAGE_DIR}/index.html ${WEB_PAGE_DIR}/zelmor-page.js ${WEB_SITE}
+  VERBATIM)
