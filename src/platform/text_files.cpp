@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "platform/program_end.h"
 
@@ -103,8 +104,18 @@ bool ParseReal(std::string_view text, double& value) {
   // The host's conversion also knows "inf", "nan" and signs of its own; a score is none of them.
   if (text.empty() || !(std::isdigit(static_cast<unsigned char>(text[0])) || text[0] == '.')) return false;
   double parsed = 0;
+#ifdef __EMSCRIPTEN__
+  // The web build's C++ library has no from_chars for a double; strtod reads the same decimal forms and,
+  // besides, hexadecimal ones, which a score is not.
+  if (text.find_first_of("xXpP") != std::string_view::npos) return false;
+  const std::string copy(text);
+  char* rest = nullptr;
+  parsed = std::strtod(copy.c_str(), &rest);
+  if (rest != copy.c_str() + copy.size() || !std::isfinite(parsed)) return false;
+#else
   const auto [rest, error] = std::from_chars(text.data(), text.data() + text.size(), parsed);
   if (error != std::errc() || rest != text.data() + text.size() || !std::isfinite(parsed)) return false;
+#endif
   value = negative ? -parsed : parsed;
   return true;
 }

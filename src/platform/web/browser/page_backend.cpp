@@ -19,7 +19,10 @@ EM_JS(void, zelmor_page_sleep, (double ms, int wakeOnKey), {
   Asyncify.handleSleep(function(wakeUp) { Module.page.sleep(ms, wakeOnKey != 0, wakeUp); });
 });
 EM_JS(double, zelmor_page_now, (), { return performance.now(); });
-EM_JS(void, zelmor_page_paint, (const uint32_t* rgba), { Module.page.paint(HEAPU8.subarray(rgba, rgba + 640 * 350 * 4)); });
+// The canvas's picture is the 640x350 RGBA pixels at `rgba`, of which the rectangle given changed.
+EM_JS(void, zelmor_page_paint, (const uint32_t* rgba, int x, int y, int w, int h), {
+  Module.page.paint(HEAPU8.buffer, rgba, x, y, w, h);
+});
 EM_JS(int, zelmor_page_sample_rate, (), { return Module.page.sampleRate(); });
 EM_JS(int, zelmor_page_audio_block, (), { return Module.page.audioBlock; });
 EM_JS(int, zelmor_page_volume, (), { return Module.page.volume; });
@@ -134,7 +137,7 @@ void PageBackend::WaitForKey() {
     if (m.mode == DisplayMode::Text) {
       // Wake for the cursor's blink (the characters' blink falls on the same moments).
       const int64_t real = clock_.Real(BrowserMicros());
-      sleep = (real / kCursorHalfMicros + 1) * kCursorHalfMicros - real;
+      sleep = (real / kCursorHalfMicros + 1) * kCursorHalfMicros - real + 999;  // whole ms, not early
     }
     Sleep(sleep, true);
     clock_.Follow(BrowserMicros());
@@ -187,14 +190,30 @@ void PageBackend::AnimationFrame() {
   RenderOptions render;
   render.blinkVisible = Phase(real, kBlinkHalfMicros);
   render.cursorVisible = text && Phase(real, kCursorHalfMicros);
-  RenderScreenIndices(m, render, indices_.get());
-  uint32_t colours[16];
-  for (int i = 0; i < 16; ++i) colours[i] = CanvasColour(kPalette[i]);
-  for (int i = 0; i < kPixelCount; ++i) rgba_[i] = colours[indices_[i]];
-  zelmor_page_paint(rgba_.get());
-  painted_ = true;
   shownBlink_ = render.blinkVisible;
   shownCursor_ = Phase(real, kCursorHalfMicros);
+  RenderScreenIndices(m, render, indices_.get());
+
+  // Only the rectangle that changed goes to the canvas: mostly the line and the marker in play, the
+  // cursor's cell at the title.
+  uint32_t colours[16];
+  for (int i = 0; i < 16; ++i) colours[i] = CanvasColour(kPalette[i]);
+  int top = kScreenHeight, bottom = -1, left = kScreenWidth, right = -1;
+  for (int y = 0; y < kScreenHeight; ++y) {
+    uint32_t* row = rgba_.get() + y * kScreenWidth;
+    const uint8_t* from = indices_.get() + y * kScreenWidth;
+    for (int x = 0; x < kScreenWidth; ++x) {
+      const uint32_t colour = colours[from[x]];
+      if (row[x] == colour && painted_) continue;
+      row[x] = colour;
+      top = std::min(top, y);
+      bottom = y;
+      left = std::min(left, x);
+      right = std::max(right, x);
+    }
+  }
+  painted_ = true;
+  if (bottom >= 0) zelmor_page_paint(rgba_.get(), left, top, right - left + 1, bottom - top + 1);
 }
 
 const int16_t* PageBackend::RenderAudio(int frames) {

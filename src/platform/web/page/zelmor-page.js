@@ -20,7 +20,8 @@
   picture.width = 640;
   picture.height = 350;
   const pictureContext = picture.getContext('2d', { alpha: false });
-  const image = pictureContext.createImageData(640, 350);
+  let image = null;
+  let imageAt = 0;
 
   const AudioContextClass = window.AudioContext || window.webkitAudioContext;
   const muted = params.has('mute') || !AudioContextClass;
@@ -60,10 +61,14 @@
       requestFrame();
     },
 
-    paint(rgba) {
-      image.data.set(rgba);
-      pictureContext.putImageData(image, 0, 0);
-      present();
+    paint(memory, at, x, y, w, h) {
+      // The picture is seen straight in the program's memory (a new view only if that memory grew).
+      if (!image || image.data.buffer !== memory || imageAt !== at) {
+        image = new ImageData(new Uint8ClampedArray(memory, at, 640 * 350 * 4), 640, 350);
+        imageAt = at;
+      }
+      pictureContext.putImageData(image, 0, 0, x, y, w, h);
+      present(x, y, w, h);
       if (page.timings.firstPaint === null) page.timings.firstPaint = performance.now();
     },
 
@@ -94,9 +99,11 @@
 
   // ---- the picture ----
 
-  function present() {
+  // Shows the rectangle of the picture given (all of it without one) on the visible canvas.
+  function present(x = 0, y = 0, w = 640, h = 350) {
+    const scaleX = screen.width / 640, scaleY = screen.height / 350;
     screenContext.imageSmoothingEnabled = false;
-    screenContext.drawImage(picture, 0, 0, screen.width, screen.height);
+    screenContext.drawImage(picture, x, y, w, h, x * scaleX, y * scaleY, w * scaleX, h * scaleY);
   }
 
   // The picture at 4:3 as the monitor showed it, as large as the window allows. The canvas holds it blown
