@@ -43,7 +43,9 @@ Headless options:
   --seed N           random seed (default 1)
   --linger MS        once the script is used up, end after MS virtual ms (default 1000)
   --until MS         end when the virtual clock reaches MS
-  --dump DIR         write state.json, framebuffer.bin, textbuffer.bin, screen.png, speaker.wav to DIR
+  --dump DIR         write state.json, framebuffer.bin, textbuffer.bin, screen.png, speaker.tsv
+                     (every speaker change: microseconds, tab, Hz, 0 = silent) and speaker.wav to DIR
+  --wav-seconds N    speaker.wav holds the last N seconds of the run (default 60; 0 = the whole run)
   --verbose          report how the run ended on standard error
 
 Key script: "text" (\" and \\ escape), Esc Enter Space Backspace Tab Up Down Left Right Home End

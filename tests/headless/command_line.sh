@@ -12,7 +12,7 @@ fail() { echo "FAIL: $*"; status=1; }
 "$zelmor" --headless --keys 'wait:200 Esc' --until 60000 --dump out >stdout.txt 2>stderr.txt
 rc=$?
 [ $rc -eq 0 ] || fail "a headless run gave exit status $rc: $(cat stderr.txt)"
-for f in state.json framebuffer.bin textbuffer.bin screen.png speaker.wav; do
+for f in state.json framebuffer.bin textbuffer.bin screen.png speaker.tsv speaker.wav; do
   [ -s "out/$f" ] || fail "out/$f is missing or empty"
 done
 [ "$(stat -c %s out/framebuffer.bin 2>/dev/null)" = 224000 ] || fail "framebuffer.bin is not 640x350 bytes"
@@ -24,9 +24,18 @@ fi
 
 # The same arguments give the same dumps.
 "$zelmor" --headless --keys 'wait:200 Esc' --until 60000 --dump again >/dev/null 2>&1
-for f in state.json framebuffer.bin textbuffer.bin screen.png speaker.wav; do
+for f in state.json framebuffer.bin textbuffer.bin screen.png speaker.tsv speaker.wav; do
   cmp -s "out/$f" "again/$f" || fail "$f differs between two identical runs"
 done
+
+# An hour of the title menu's wait leaves small dumps, and its timeline is the reveal's tones to the
+# microsecond: four silent steps of 30 ms, then 4 x k Hz for the steps k = 5 to 25, then silence.
+"$zelmor" --headless --keys 'wait:3600000 Esc' --dump hour >/dev/null 2>&1
+size=$(du -sb hour | cut -f1)
+[ "$size" -lt 10000000 ] || fail "an hour's dumps take $size bytes"
+expected=$(for k in $(seq 5 25); do printf '%d\t%d\n' $(((k - 1) * 30000)) $((4 * k)); done; printf '750000\t0\n')
+[ "$(head -22 hour/speaker.tsv)" = "$expected" ] || fail "speaker.tsv does not start with the reveal's tones: $(head -3 hour/speaker.tsv)"
+[ "$(stat -c %s hour/speaker.wav)" = $((44 + 2 * 44100 * 60)) ] || fail "speaker.wav is not the last minute"
 
 # A bad script or option runs nothing and says why.
 "$zelmor" --headless --keys '"a" Bogus' --dump bad >/dev/null 2>err.txt

@@ -288,6 +288,74 @@ TEST(SpeakerWav, ATimelineBecomesSquareWavesBetweenItsEdges) {
   EXPECT_NE(s[1322], s[1323]);  // the new tone starts on its own edge
 }
 
+TEST(SpeakerWav, AStretchFromLaterOnIsTheTailOfTheWholeFile) {
+  // Silence, a tone that is sounding where most of the stretches begin, silence, a second tone to the end.
+  const std::vector<SpeakerEdge> timeline = {{10'000, 1000}, {50'000, 0}, {60'000, 4410}};
+  const int64_t end = 80'000;
+  const fs::path path = fs::temp_directory_path() / "zelmor_headless_tail.wav";
+  ASSERT_TRUE(WriteSpeakerWav(path.string(), timeline, end));
+  const auto whole = Samples(ReadAll(path));
+  ASSERT_EQ(whole.size(), static_cast<std::size_t>(SampleAt(end)));
+  for (const int64_t from : {int64_t{5'000}, int64_t{10'000}, int64_t{23'456}, int64_t{50'000}, int64_t{79'990}}) {
+    ASSERT_TRUE(WriteSpeakerWav(path.string(), timeline, end, from));
+    const auto wav = ReadAll(path);
+    EXPECT_EQ(Le(wav, 40, 4), wav.size() - 44) << from;  // the header gives the shorter length
+    const auto tail = Samples(wav);
+    const auto first = static_cast<std::size_t>(SampleAt(from));
+    EXPECT_EQ(tail, std::vector<int16_t>(whole.begin() + static_cast<std::ptrdiff_t>(first), whole.end())) << from;
+  }
+  fs::remove(path);
+}
+
+// A run of `gToneCount` tones of 30 ms, 10 s apart, over hours of the virtual clock.
+int gToneCount = 0;
+void LongToneProgram() {
+  for (int i = 0; i < gToneCount; ++i) {
+    Sound(static_cast<uint16_t>(100 + i));
+    Delay(30);
+    NoSound();
+    Delay(10'000 - 30);
+  }
+}
+
+TEST_F(HeadlessRun, SpeakerTsvHasTheWholeRunAndTheWavItsLastSeconds) {
+  struct Case {
+    std::vector<std::string> args;
+    int tones;  // the run lasts 10 s a tone
+    int64_t wavSeconds;
+  };
+  const Case cases[] = {
+      {{}, 360, 60},                       // an hour: its last minute
+      {{"--wav-seconds", "5"}, 360, 5},
+      {{"--wav-seconds", "0"}, 18, 180},  // the whole run
+      {{}, 3, 30},                         // shorter than a minute: the whole run
+  };
+  for (const Case& c : cases) {
+    gToneCount = c.tones;
+    std::vector<std::string> args = {"--linger", "4000000", "--dump", dir_.string()};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    ASSERT_EQ(Run(args, Hooks(LongToneProgram)), 0);
+    EXPECT_EQ(fs::file_size(dir_ / "speaker.wav"), 44u + 2u * kWavSampleRate * static_cast<uint64_t>(c.wavSeconds))
+        << c.wavSeconds;
+    const auto tsv = ReadAll(dir_ / "speaker.tsv");
+    std::string expected;
+    for (int i = 0; i < c.tones; ++i) {
+      expected += std::to_string(i * 10'000'000ll) + "\t" + std::to_string(100 + i) + "\n";
+      expected += std::to_string(i * 10'000'000ll + 30'000) + "\t0\n";
+    }
+    EXPECT_TRUE(std::string(tsv.begin(), tsv.end()) == expected) << "speaker.tsv is not the run's edges";
+  }
+  // The last minute is where the whole run's file has it.
+  gToneCount = 18;
+  ASSERT_EQ(Run({"--linger", "4000000", "--dump", dir_.string()}, Hooks(LongToneProgram)), 0);
+  const auto s = Samples(ReadAll(dir_ / "speaker.wav"));
+  const std::vector<int16_t> tail(s.end() - 60 * kWavSampleRate, s.end());
+  ASSERT_EQ(Run({"--linger", "4000000", "--wav-seconds", "0", "--dump", dir_.string()}, Hooks(LongToneProgram)), 0);
+  const auto whole = Samples(ReadAll(dir_ / "speaker.wav"));
+  EXPECT_TRUE(std::vector<int16_t>(whole.end() - 60 * kWavSampleRate, whole.end()) == tail)
+      << "the last minute is not the whole run's";
+}
+
 // Random pictures and tones, so that every dump depends on the seed.
 void NoisyProgram() {
   Randomize();
@@ -333,6 +401,7 @@ TEST_F(HeadlessRun, ABadCommandLineRunsNothing) {
       {{"--seed", "x"}, "--seed"},
       {{"--until", "-5"}, "--until"},
       {{"--linger"}, "--linger needs a value"},
+      {{"--wav-seconds", "1.5"}, "--wav-seconds"},
       {{"--frobnicate"}, "unknown option"},
   };
   for (const Case& c : cases) {
@@ -352,7 +421,7 @@ TEST_F(HeadlessRun, ABadCommandLineRunsNothing) {
 TEST(Usage, ListsTheOptionsOfBothBackends) {
   const std::string usage = UsageText();
   for (const char* option : {"--headless", "--keys", "--keys-file", "--seed", "--linger", "--until", "--dump",
-                             "--scale", "--fullscreen", "--square-pixels", "--integer-scale", "--mute",
+                             "--wav-seconds", "speaker.tsv", "--scale", "--fullscreen", "--square-pixels", "--integer-scale", "--mute",
                              "--volume", "--help"}) {
     EXPECT_NE(usage.find(option), std::string::npos) << option;
   }

@@ -19,10 +19,16 @@ bool WriteBytes(const std::string& path, const void* data, std::size_t size) {
 
 }  // namespace
 
+int64_t WavStartMicros(int64_t clockMicros, int64_t wavSeconds) {
+  if (wavSeconds <= 0 || clockMicros <= wavSeconds * 1'000'000) return 0;
+  return clockMicros - wavSeconds * 1'000'000;
+}
+
 bool WriteDumps(const std::string& dir, const ProgramEnd& end, int64_t clockMicros, const Machine& machine,
-                const ProgramHooks& hooks, std::string& error) {
+                const ProgramHooks& hooks, int64_t wavSeconds, std::string& error) {
   const auto path = [&](const char* name) { return (std::filesystem::path(dir) / name).string(); };
   const std::string state = StateJson(end, clockMicros, machine, hooks);
+  const int64_t wavStart = WavStartMicros(clockMicros, wavSeconds);
   struct Step {
     const char* name;
     bool ok;
@@ -32,7 +38,8 @@ bool WriteDumps(const std::string& dir, const ProgramEnd& end, int64_t clockMicr
       {"framebuffer.bin", WriteBytes(path("framebuffer.bin"), machine.framebuffer, sizeof machine.framebuffer)},
       {"textbuffer.bin", WriteBytes(path("textbuffer.bin"), machine.textBuffer, sizeof machine.textBuffer)},
       {"screen.png", WriteScreenPng(path("screen.png"), machine)},
-      {"speaker.wav", WriteSpeakerWav(path("speaker.wav"), machine.speakerTimeline, clockMicros)},
+      {"speaker.tsv", WriteSpeakerTsv(path("speaker.tsv"), machine.speakerTimeline)},
+      {"speaker.wav", WriteSpeakerWav(path("speaker.wav"), machine.speakerTimeline, clockMicros, wavStart)},
   };
   for (const Step& step : steps) {
     if (!step.ok) {

@@ -12,10 +12,16 @@ namespace zelmor {
 std::string StateJson(const ProgramEnd& end, int64_t clockMicros, const Machine& machine,
                       const ProgramHooks& hooks);
 
-// Writes state.json, framebuffer.bin, textbuffer.bin, screen.png and speaker.wav into `dir` (which must
-// exist). On failure returns false and names the file in `error`.
+// speaker.wav holds the last `wavSeconds` of the run (all of it when the run is shorter, or for 0).
+constexpr int64_t kDefaultWavSeconds = 60;
+
+// Where speaker.wav starts on the clock for a run that ended at `clockMicros`.
+int64_t WavStartMicros(int64_t clockMicros, int64_t wavSeconds);
+
+// Writes state.json, framebuffer.bin, textbuffer.bin, screen.png, speaker.tsv (every speaker change of the
+// run) and speaker.wav into `dir` (which must exist). On failure returns false and names the file in `error`.
 bool WriteDumps(const std::string& dir, const ProgramEnd& end, int64_t clockMicros, const Machine& machine,
-                const ProgramHooks& hooks, std::string& error);
+                const ProgramHooks& hooks, int64_t wavSeconds, std::string& error);
 
 // The end as state.json names it: "halt", "keys-exhausted", "time-limit".
 const char* EndName(EndReason reason);

@@ -28,6 +28,7 @@ struct HeadlessOptions {
   uint32_t seed = 1;
   HeadlessLimits limits;
   std::string dumpDir;
+  int64_t wavSeconds = kDefaultWavSeconds;
   bool verbose = false;
 };
 
@@ -96,6 +97,11 @@ bool ParseOptions(int argc, char** argv, HeadlessOptions& options) {
       if (!ms) return Complain(option + " needs milliseconds (a whole number), not \"" + std::string(value) + "\"");
       (option == "--linger" ? options.limits.lingerMicros : options.limits.untilMicros) =
           static_cast<int64_t>(*ms) * 1000;
+    } else if (option == "--wav-seconds") {
+      if (!needValue()) return false;
+      const auto seconds = ParseWhole(value, kMaxMs / 1000);
+      if (!seconds) return Complain("--wav-seconds needs whole seconds (0: the whole run), not \"" + std::string(value) + "\"");
+      options.wavSeconds = static_cast<int64_t>(*seconds);
     } else if (option == "--dump") {
       if (!needValue()) return false;
       options.dumpDir = value;
@@ -136,7 +142,7 @@ int RunHeadless(int argc, char** argv, const ProgramHooks& hooks) {
   const int64_t clock = backend.NowMicros();
 
   int status = end.reason == EndReason::Halt ? end.exitCode : 0;
-  if (!options.dumpDir.empty() && !WriteDumps(options.dumpDir, end, clock, TheMachine(), hooks, error)) {
+  if (!options.dumpDir.empty() && !WriteDumps(options.dumpDir, end, clock, TheMachine(), hooks, options.wavSeconds, error)) {
     std::fprintf(stderr, "zelmor: %s\n", error.c_str());
     status = kDumpError;
   }

@@ -41,11 +41,13 @@ class SampleSink {
 
 }  // namespace
 
-bool WriteSpeakerWav(const std::string& path, const std::vector<SpeakerEdge>& timeline, int64_t endMicros) {
-  // A RIFF file holds at most 4 GiB: a run longer than about 13 hours keeps its first 13 hours of sound.
+bool WriteSpeakerWav(const std::string& path, const std::vector<SpeakerEdge>& timeline, int64_t endMicros,
+                     int64_t fromMicros) {
+  // A RIFF file holds at most 4 GiB: a longer stretch keeps its first 13 hours or so of sound.
   constexpr int64_t kMaxSamples = (0xFFFFFFFFll - 36) / 2;
-  const int64_t total = std::min(SampleAt(std::max<int64_t>(endMicros, 0)), kMaxSamples);
-  const uint32_t dataBytes = static_cast<uint32_t>(total * 2);
+  const int64_t first = SampleAt(std::clamp<int64_t>(fromMicros, 0, std::max<int64_t>(endMicros, 0)));
+  const int64_t last = std::min(SampleAt(std::max<int64_t>(endMicros, 0)), first + kMaxSamples);
+  const uint32_t dataBytes = static_cast<uint32_t>((last - first) * 2);
 
   std::vector<unsigned char> header;
   const auto tag = [&](const char* t) { header.insert(header.end(), t, t + 4); };
@@ -68,13 +70,14 @@ bool WriteSpeakerWav(const std::string& path, const std::vector<SpeakerEdge>& ti
   if (std::fwrite(header.data(), 1, header.size(), file.get()) != header.size()) return false;
 
   auto sink = std::make_unique<SampleSink>(file.get());
-  int64_t sample = 0;
   // Each edge holds from its own sample to the next edge's; a tone's square wave starts each time in
-  // the same phase, so the same run always sounds the same.
-  for (std::size_t i = 0; i <= timeline.size() && sample < total; ++i) {
-    const int64_t until = i < timeline.size() ? std::min(SampleAt(timeline[i].micros), total) : total;
+  // the same phase, so the same run always sounds the same. Edges before the first sample only set the
+  // tone and its phase.
+  int64_t sample = first;
+  for (std::size_t i = 0; i <= timeline.size() && sample < last; ++i) {
+    const int64_t until = i < timeline.size() ? std::min(SampleAt(timeline[i].micros), last) : last;
     const int hz = i == 0 ? 0 : timeline[i - 1].hz;
-    const int64_t start = sample;
+    const int64_t start = i == 0 ? 0 : SampleAt(timeline[i - 1].micros);
     for (; sample < until; ++sample) {
       if (hz <= 0) {
         sink->Put(0);
@@ -85,6 +88,15 @@ bool WriteSpeakerWav(const std::string& path, const std::vector<SpeakerEdge>& ti
     }
   }
   if (!sink->Flush()) return false;
+  return std::fclose(file.release()) == 0;
+}
+
+bool WriteSpeakerTsv(const std::string& path, const std::vector<SpeakerEdge>& timeline) {
+  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
+  if (!file) return false;
+  for (const SpeakerEdge& edge : timeline) {
+    if (std::fprintf(file.get(), "%lld\t%d\n", static_cast<long long>(edge.micros), edge.hz) < 0) return false;
+  }
   return std::fclose(file.release()) == 0;
 }
 
