@@ -110,6 +110,12 @@ if ! ldd "$zelmor" | grep -q libasan; then
   env -u SDL_RENDER_DRIVER -u SDL_FRAMEBUFFER_ACCELERATION DISPLAY=$disp "$zelmor" --scale 1 >stdout 2>stderr &
   zpid=$!
   window_shows_title " with the renderer of its own choice"
+  # Without a graphics device it paints its own surface: no OpenGL driver is ever loaded, nor its threads.
+  if [ ! -e /dev/dri ] && ! ls /dev/nvidia[0-9]* >/dev/null 2>&1; then
+    grep -Eq 'lib(GL|GLX|EGL|gallium|LLVM)' "/proc/$zpid/maps" && fail "an OpenGL driver was loaded"
+    threads=$(awk '$1 == "Threads:" { print $2 }' "/proc/$zpid/status")
+    [ "$threads" -le 3 ] || fail "$threads threads, not the program's two and the sound's"
+  fi
   kill "$zpid"; wait "$zpid" 2>/dev/null; zpid=""
 fi
 echo "window smoke test passed"

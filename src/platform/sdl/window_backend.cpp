@@ -35,23 +35,6 @@ bool ShowsOtherThan(const Machine& a, const Machine& b) {
          std::memcmp(a.textBuffer, b.textBuffer, kTextBufferBytes) != 0;
 }
 
-// Whether the renderer is OpenGL rasterised on the CPU (Mesa's llvmpipe or softpipe).
-bool RendersOnSoftwareGl(SDL_Renderer* renderer) {
-  SDL_RendererInfo info{};
-  if (SDL_GetRendererInfo(renderer, &info) != 0 || info.name == nullptr) return false;
-  const std::string_view name = info.name;
-  if (name.substr(0, 6) != "opengl") return false;
-  // The renderer's context is current on this thread once it exists.
-  using GetString = const unsigned char* (*)(unsigned int);
-  constexpr unsigned int kGlRenderer = 0x1F01;
-  const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
-  const unsigned char* text = getString != nullptr ? getString(kGlRenderer) : nullptr;
-  if (text == nullptr) return false;
-  const std::string_view gl = reinterpret_cast<const char*>(text);
-  return gl.find("llvmpipe") != std::string_view::npos || gl.find("softpipe") != std::string_view::npos ||
-         gl.find("Software Rasterizer") != std::string_view::npos;
-}
-
 void CopyScreen(const Machine& from, Machine& to) {
   std::memcpy(to.framebuffer, from.framebuffer, kPixelCount);
   std::memcpy(to.textBuffer, from.textBuffer, kTextBufferBytes);
@@ -66,8 +49,9 @@ WindowBackend::WindowBackend(const WindowOptions& options)
     : options_(options),
       start_(std::chrono::steady_clock::now()),
       offered_(std::make_unique<Machine>()),
-      view_(std::make_unique<Machine>()),
-      pixels_(std::make_unique<uint32_t[]>(kPixelCount)) {
+      view_(std::make_unique<Machine>()) {
+  // Before any thread starts: the choice may look at OpenGL in a child process.
+  painting_ = ChoosePainting();
   if (!options_.mute) audio_.Open(options_.volume, start_);
   if (!OpenWindow()) CloseWindow();
 }
@@ -142,7 +126,14 @@ void WindowBackend::HoldWhilePaused() {
 }
 
 void WindowBackend::OfferFrame(int64_t now, bool force) {
-  if (!HasWindow() || (!force && now - lastOffer_ < frameMicros_)) return;
+  if (!HasWindow()) return;
+  // The screen is compared at most once a frame, however often the program polls the keyboard.
+  if (!force && now - lastLook_ < frameMicros_) {
+    lookOwed_ = true;
+    return;
+  }
+  lastLook_ = now;
+  lookOwed_ = false;
   const Machine& m = TheMachine();
   {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -150,16 +141,15 @@ void WindowBackend::OfferFrame(int64_t now, bool force) {
     CopyScreen(m, *offered_);
     ++offeredSerial_;
   }
-  lastOffer_ = now;
   SDL_Event wake{};
   wake.type = wakeEvent_;
   SDL_PushEvent(&wake);
 }
 
-int64_t WindowBackend::NextOffer(int64_t now) {
-  if (!HasWindow() || now - lastOffer_ >= frameMicros_) return -1;  // offered already, or nothing new
-  std::lock_guard<std::mutex> lock(mutex_);
-  return ShowsOtherThan(TheMachine(), *offered_) ? lastOffer_ + frameMicros_ : -1;
+int64_t WindowBackend::NextOffer(int64_t) {
+  // The program may have drawn since the last look; after a look nothing changes until it runs again.
+  if (!HasWindow() || !lookOwed_) return -1;
+  return lastLook_ + frameMicros_;  // OfferFrame(now) has just looked if that was due
 }
 
 void WindowBackend::SleepUntil(int64_t wake) {
@@ -263,36 +253,15 @@ bool WindowBackend::OpenWindow() {
     return false;
   }
   SDL_SetWindowMinimumSize(window_, baseW / 2, baseH / 2);
-  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_TARGETTEXTURE);
-  if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, 0);
-  if (renderer_ != nullptr && std::getenv("SDL_RENDER_DRIVER") == nullptr && RendersOnSoftwareGl(renderer_)) {
-    // OpenGL drawn by the CPU (a machine without a graphics driver) spends many times what SDL's own
-    // software renderer needs for our one picture, on a dozen threads, even while the game only waits.
-    SDL_DestroyRenderer(renderer_);
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
-  }
-  if (renderer_ != nullptr) {
-    picture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, kScreenWidth,
-                                 kScreenHeight);
-  }
-  if (picture_ == nullptr) {
-    windowError_ = SDL_GetError();
-    return false;
-  }
-  SDL_SetTextureScaleMode(picture_, SDL_ScaleModeNearest);
+  if (!painter_.Open(window_, painting_, options_.shape, windowError_)) return false;
   SDL_StartTextInput();
   Present(RealMicros());
   return true;
 }
 
 void WindowBackend::CloseWindow() {
-  if (sharp_ != nullptr) SDL_DestroyTexture(sharp_);
-  if (picture_ != nullptr) SDL_DestroyTexture(picture_);
-  if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+  painter_.Close();
   if (window_ != nullptr) SDL_DestroyWindow(window_);
-  sharp_ = picture_ = nullptr;
-  renderer_ = nullptr;
   window_ = nullptr;
   if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
   videoStarted_ = false;
@@ -439,43 +408,11 @@ void WindowBackend::SaveScreenshot() {
 }
 
 void WindowBackend::Present(int64_t now) {
-  const Machine& m = *view_;
   RenderOptions render;
   render.blinkVisible = Phase(now, kBlinkHalfMicros);
-  render.cursorVisible = m.mode == DisplayMode::Text && Phase(now, kCursorHalfMicros);
-  RenderScreen(m, render, pixels_.get());
-  SDL_UpdateTexture(picture_, nullptr, pixels_.get(), kScreenWidth * static_cast<int>(sizeof(uint32_t)));
-
-  int outW = 0, outH = 0;
-  SDL_GetRendererOutputSize(renderer_, &outW, &outH);
-  const PictureRect r = FitPicture(outW, outH, options_.shape);
-  SDL_SetRenderTarget(renderer_, nullptr);
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-  if (r.w > 0 && r.h > 0) {
-    const SDL_Rect dst{r.x, r.y, r.w, r.h};
-    const bool whole = r.w % kScreenWidth == 0 && r.h % kScreenHeight == 0;
-    // Blown up by whole multiples with sharp pixels, then smoothed down to the window: crisp at any size,
-    // and at 4:3 no row of pixels is taller than the next.
-    const int wantW = kScreenWidth * ((r.w + kScreenWidth - 1) / kScreenWidth);
-    const int wantH = kScreenHeight * ((r.h + kScreenHeight - 1) / kScreenHeight);
-    if (!whole && SDL_RenderTargetSupported(renderer_) &&
-        (sharp_ == nullptr || sharpW_ != wantW || sharpH_ != wantH)) {
-      if (sharp_ != nullptr) SDL_DestroyTexture(sharp_);
-      sharp_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET, wantW, wantH);
-      if (sharp_ != nullptr) SDL_SetTextureScaleMode(sharp_, SDL_ScaleModeLinear);
-      sharpW_ = wantW;
-      sharpH_ = wantH;
-    }
-    if (!whole && sharp_ != nullptr && SDL_SetRenderTarget(renderer_, sharp_) == 0) {
-      SDL_RenderCopy(renderer_, picture_, nullptr, nullptr);
-      SDL_SetRenderTarget(renderer_, nullptr);
-      SDL_RenderCopy(renderer_, sharp_, nullptr, &dst);
-    } else {
-      SDL_RenderCopy(renderer_, picture_, nullptr, &dst);
-    }
-  }
-  SDL_RenderPresent(renderer_);
+  render.cursorVisible = view_->mode == DisplayMode::Text && Phase(now, kCursorHalfMicros);
+  if (repaint_) painter_.Invalidate();
+  painter_.Paint(*view_, render);  // presents only what changed
   shownBlink_ = render.blinkVisible;
   shownCursor_ = Phase(now, kCursorHalfMicros);
   repaint_ = false;

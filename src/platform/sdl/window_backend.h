@@ -24,10 +24,9 @@
 #include "platform/program.h"
 #include "platform/sdl/audio.h"
 #include "platform/sdl/window_options.h"
+#include "platform/sdl/window_painter.h"
 
 struct SDL_Window;
-struct SDL_Renderer;
-struct SDL_Texture;
 union SDL_Event;
 
 namespace zelmor {
@@ -77,7 +76,7 @@ class WindowBackend final : public Backend {
   void OfferFrame(int64_t now, bool force);
   // Sleeps until `wake` or until input comes.
   void SleepUntil(int64_t wake);
-  // When a changed screen may next be handed over (-1: nothing to hand over).
+  // When the screen is next to be looked at for changes (-1: nothing can have changed).
   int64_t NextOffer(int64_t now);
 
   // ---- main thread ----
@@ -110,21 +109,19 @@ class WindowBackend final : public Backend {
   uint64_t offeredSerial_ = 0;
 
   // Program thread only.
-  int64_t lastOffer_ = -1000000;
+  int64_t lastLook_ = -1000000;  // when the screen was last compared with the one handed over
+  bool lookOwed_ = false;         // the program ran since, and may have drawn
   int64_t pacedDeadline_ = 0;
   int64_t pausedMicros_ = 0;  // real time spent paused, which the game's clock leaves out
 
   // Main thread only.
   SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* picture_ = nullptr;  // 640x350, as RenderScreen draws it
-  SDL_Texture* sharp_ = nullptr;    // the picture blown up by whole multiples, then smoothed to the window
-  int sharpW_ = 0, sharpH_ = 0;
+  Painting painting_ = Painting::WindowSurface;  // chosen before anything else starts
+  WindowPainter painter_;
   bool videoStarted_ = false;
   uint32_t wakeEvent_ = 0;  // the event the program thread sends when it has handed over a frame
   std::string windowError_;
   std::unique_ptr<Machine> view_;  // what the window paints from
-  std::unique_ptr<uint32_t[]> pixels_;
   uint64_t shownSerial_ = 0;
   bool shownBlink_ = false, shownCursor_ = false;
   bool repaint_ = true;

@@ -1,0 +1,278 @@
+#include "platform/sdl/window_painter.h"
+
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+#include <thread>
+
+#if defined(__unix__)
+#include <fcntl.h>
+#include <glob.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+namespace zelmor {
+
+namespace {
+
+constexpr int kPixelCount = kScreenWidth * kScreenHeight;
+
+// Whether the renderer is OpenGL rasterised on the CPU (Mesa's llvmpipe or softpipe).
+bool RendersOnSoftwareGl(SDL_Renderer* renderer) {
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(renderer, &info) != 0 || info.name == nullptr) return false;
+  const std::string_view name = info.name;
+  if (name.substr(0, 6) != "opengl") return false;
+  // The renderer's context is current on this thread once it exists.
+  using GetString = const unsigned char* (*)(unsigned int);
+  constexpr unsigned int kGlRenderer = 0x1F01;
+  const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  const unsigned char* text = getString != nullptr ? getString(kGlRenderer) : nullptr;
+  if (text == nullptr) return false;
+  const std::string_view gl = reinterpret_cast<const char*>(text);
+  return gl.find("llvmpipe") != std::string_view::npos || gl.find("softpipe") != std::string_view::npos ||
+         gl.find("Software Rasterizer") != std::string_view::npos;
+}
+
+#if defined(__linux__)
+// Whether any device a graphics card's driver draws through is there.
+bool HasGraphicsDevice() {
+  for (const char* pattern : {"/dev/dri/*", "/dev/nvidia[0-9]*"}) {
+    glob_t found{};
+    const bool any = glob(pattern, 0, nullptr, &found) == 0 && found.gl_pathc > 0;
+    globfree(&found);
+    if (any) return true;
+  }
+  return false;
+}
+#endif
+
+// The window's surface is written as 0x00RRGGBB pixels.
+bool TakesOurPixels(const SDL_Surface* surface) {
+  const SDL_PixelFormat* f = surface->format;
+  return f->BytesPerPixel == 4 && f->Rmask == 0xFF0000 && f->Gmask == 0xFF00 && f->Bmask == 0xFF;
+}
+
+}  // namespace
+
+bool OpenGlDrawnByCpu() {
+#if defined(__unix__)
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  if (child < 0) return false;
+  if (child == 0) {
+    // The child opens a hidden window with the renderer SDL would take, looks, and ends at once (without
+    // the exit handlers of the parent's program).
+    const int null = open("/dev/null", O_WRONLY);
+    if (null >= 0) dup2(null, STDERR_FILENO);
+    int verdict = 2;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+      SDL_Window* window = SDL_CreateWindow("", 0, 0, 64, 64, SDL_WINDOW_HIDDEN);
+      SDL_Renderer* renderer = window != nullptr ? SDL_CreateRenderer(window, -1, 0) : nullptr;
+      if (renderer != nullptr) verdict = RendersOnSoftwareGl(renderer) ? 1 : 0;
+    }
+    _exit(verdict);
+  }
+  // A driver that hangs does not hold the game up for long.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  int status = 0;
+  while (waitpid(child, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(child, SIGKILL);
+      waitpid(child, &status, 0);
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return WIFEXITED(status) && WEXITSTATUS(status) == 1;
+#else
+  return false;
+#endif
+}
+
+Painting ChoosePainting() {
+  if (const char* asked = std::getenv("SDL_RENDER_DRIVER"); asked != nullptr) {
+    return std::string_view(asked) == "software" ? Painting::WindowSurface : Painting::Renderer;
+  }
+#if defined(__linux__)
+  // Without a graphics device every OpenGL is drawn by the CPU: no need to try one.
+  if (!HasGraphicsDevice()) return Painting::WindowSurface;
+#endif
+  return OpenGlDrawnByCpu() ? Painting::WindowSurface : Painting::Renderer;
+}
+
+void FindChanges(const uint8_t* before, const uint8_t* now, ScreenChanges& changes) {
+  changes.count = 0;
+  for (int band = 0; band < kScreenHeight; band += ScreenChanges::kBandRows) {
+    const int end = std::min(band + ScreenChanges::kBandRows, kScreenHeight);
+    int left = kScreenWidth, right = -1, top = -1, bottom = -1;
+    for (int y = band; y < end; ++y) {
+      const uint8_t* a = before + y * kScreenWidth;
+      const uint8_t* b = now + y * kScreenWidth;
+      if (std::memcmp(a, b, kScreenWidth) == 0) continue;
+      int l = 0, r = kScreenWidth - 1;
+      while (a[l] == b[l]) ++l;
+      while (a[r] == b[r]) --r;
+      left = std::min(left, l);
+      right = std::max(right, r);
+      if (top < 0) top = y;
+      bottom = y;
+    }
+    if (top >= 0) changes.rects[changes.count++] = {left, top, right - left + 1, bottom - top + 1};
+  }
+}
+
+WindowPainter::WindowPainter()
+    : shown_(std::make_unique<uint8_t[]>(kPixelCount)), next_(std::make_unique<uint8_t[]>(kPixelCount)) {}
+
+bool WindowPainter::Open(SDL_Window* window, Painting painting, const PictureShape& shape, std::string& error) {
+  window_ = window;
+  shape_ = shape;
+  whole_ = true;
+  if (painting == Painting::WindowSurface) {
+    // The surface must be plain memory that the desktop copies from, not an OpenGL texture.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (surface != nullptr && TakesOurPixels(surface)) {
+      painting_ = Painting::WindowSurface;
+      return true;
+    }
+  }
+  painting_ = Painting::Renderer;
+  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_TARGETTEXTURE);
+  if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, 0);
+  if (renderer_ != nullptr && std::getenv("SDL_RENDER_DRIVER") == nullptr && RendersOnSoftwareGl(renderer_)) {
+    // The check before the window opened could not tell: OpenGL drawn by the CPU costs many times what
+    // painting the surface does. Its threads stay, but not its work.
+    SDL_DestroyRenderer(renderer_);
+    renderer_ = nullptr;
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (surface != nullptr && TakesOurPixels(surface)) {
+      painting_ = Painting::WindowSurface;
+      return true;
+    }
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+  }
+  if (renderer_ != nullptr) {
+    picture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, kScreenWidth,
+                                 kScreenHeight);
+  }
+  if (picture_ == nullptr) {
+    error = SDL_GetError();
+    return false;
+  }
+  SDL_SetTextureScaleMode(picture_, SDL_ScaleModeNearest);
+  rgb_ = std::make_unique<uint32_t[]>(kPixelCount);
+  return true;
+}
+
+void WindowPainter::Close() {
+  if (sharp_ != nullptr) SDL_DestroyTexture(sharp_);
+  if (picture_ != nullptr) SDL_DestroyTexture(picture_);
+  if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+  sharp_ = picture_ = nullptr;
+  renderer_ = nullptr;
+  window_ = nullptr;
+}
+
+bool WindowPainter::Paint(const Machine& machine, const RenderOptions& render) {
+  if (window_ == nullptr) return false;
+  RenderScreenIndices(machine, render, next_.get());
+  ScreenChanges changes;
+  if (whole_) {
+    changes.rects[0] = {0, 0, kScreenWidth, kScreenHeight};
+    changes.count = 1;
+  } else {
+    FindChanges(shown_.get(), next_.get(), changes);
+  }
+  const bool presented = changes.count > 0 &&
+                         (painting_ == Painting::WindowSurface ? PaintSurface(changes) : PaintRenderer(changes));
+  if (presented) {
+    std::swap(shown_, next_);
+    whole_ = false;
+  }
+  return presented;
+}
+
+bool WindowPainter::PaintSurface(const ScreenChanges& changes) {
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);  // made anew after the window's size changed
+  if (surface == nullptr || !TakesOurPixels(surface)) return false;
+  const PictureRect place = FitPicture(surface->w, surface->h, shape_);
+  if (surface->pixels != surfacePixels_ || surface->w != surfaceW_ || surface->h != surfaceH_) {
+    surfacePixels_ = surface->pixels;
+    surfaceW_ = surface->w;
+    surfaceH_ = surface->h;
+    whole_ = true;
+  }
+  if (place.w <= 0 || place.h <= 0) return false;
+  scaler_.Configure(place.w, place.h);
+  const int pitch = surface->pitch / 4;
+  uint32_t* origin = static_cast<uint32_t*>(surface->pixels) + static_cast<std::ptrdiff_t>(place.y) * pitch + place.x;
+  if (whole_) {
+    SDL_FillRect(surface, nullptr, 0);  // the bars around the picture
+    scaler_.Paint(next_.get(), {0, 0, place.w, place.h}, origin, pitch);
+    return SDL_UpdateWindowSurface(window_) == 0;
+  }
+  SDL_Rect rects[ScreenChanges::kMaxRects];
+  int count = 0;
+  for (int i = 0; i < changes.count; ++i) {
+    const PixelRect area = scaler_.Affected(changes.rects[i]);
+    if (area.Empty()) continue;
+    scaler_.Paint(next_.get(), area, origin, pitch);
+    rects[count++] = SDL_Rect{place.x + area.x, place.y + area.y, area.w, area.h};
+  }
+  return count > 0 && SDL_UpdateWindowSurfaceRects(window_, rects, count) == 0;
+}
+
+bool WindowPainter::PaintRenderer(const ScreenChanges& changes) {
+  // The rows that changed go to the texture; the card then scales and shows the whole window anew.
+  int top = kScreenHeight, bottom = 0;
+  for (int i = 0; i < changes.count; ++i) {
+    top = std::min(top, changes.rects[i].y);
+    bottom = std::max(bottom, changes.rects[i].y + changes.rects[i].h);
+  }
+  for (int i = top * kScreenWidth; i < bottom * kScreenWidth; ++i) rgb_[i] = kPalette[next_[i] & 15];
+  const SDL_Rect rows{0, top, kScreenWidth, bottom - top};
+  SDL_UpdateTexture(picture_, &rows, rgb_.get() + top * kScreenWidth, kScreenWidth * static_cast<int>(sizeof(uint32_t)));
+
+  int outW = 0, outH = 0;
+  SDL_GetRendererOutputSize(renderer_, &outW, &outH);
+  const PictureRect r = FitPicture(outW, outH, shape_);
+  SDL_SetRenderTarget(renderer_, nullptr);
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  if (r.w > 0 && r.h > 0) {
+    const SDL_Rect dst{r.x, r.y, r.w, r.h};
+    const bool whole = r.w % kScreenWidth == 0 && r.h % kScreenHeight == 0;
+    // Blown up by whole multiples with sharp pixels, then smoothed down to the window: crisp at any size,
+    // and at 4:3 no row of pixels is taller than the next.
+    const int wantW = kScreenWidth * ((r.w + kScreenWidth - 1) / kScreenWidth);
+    const int wantH = kScreenHeight * ((r.h + kScreenHeight - 1) / kScreenHeight);
+    if (!whole && SDL_RenderTargetSupported(renderer_) &&
+        (sharp_ == nullptr || sharpW_ != wantW || sharpH_ != wantH)) {
+      if (sharp_ != nullptr) SDL_DestroyTexture(sharp_);
+      sharp_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET, wantW, wantH);
+      if (sharp_ != nullptr) SDL_SetTextureScaleMode(sharp_, SDL_ScaleModeLinear);
+      sharpW_ = wantW;
+      sharpH_ = wantH;
+    }
+    if (!whole && sharp_ != nullptr && SDL_SetRenderTarget(renderer_, sharp_) == 0) {
+      SDL_RenderCopy(renderer_, picture_, nullptr, nullptr);
+      SDL_SetRenderTarget(renderer_, nullptr);
+      SDL_RenderCopy(renderer_, sharp_, nullptr, &dst);
+    } else {
+      SDL_RenderCopy(renderer_, picture_, nullptr, &dst);
+    }
+  }
+  SDL_RenderPresent(renderer_);
+  return true;
+}
+
+}  // namespace zelmor
