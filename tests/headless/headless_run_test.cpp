@@ -1,6 +1,7 @@
 // zelmor --headless end to end: the command line, the dumps and their shape, the speaker's sound to the
 // sample, and the same run giving the same bytes.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -129,8 +130,10 @@ class JsonReader {
 class HeadlessRun : public ::testing::Test {
  protected:
   void SetUp() override {
+    // Named by the process too: other checkouts may run the same tests at the same time.
     dir_ = fs::temp_directory_path() /
-           ("zelmor_headless_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+           ("zelmor_headless_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+            std::to_string(getpid()));
     fs::remove_all(dir_);
   }
   void TearDown() override { fs::remove_all(dir_); }
@@ -275,7 +278,7 @@ TEST_F(HeadlessRun, SpeakerWavHoldsEachToneToTheSample) {
 
 TEST(SpeakerWav, ATimelineBecomesSquareWavesBetweenItsEdges) {
   // 1000 Hz from 10 ms to 30 ms, then 4410 Hz (10 samples a period) from 30 ms to the end at 31 ms.
-  const fs::path path = fs::temp_directory_path() / "zelmor_headless_timeline.wav";
+  const fs::path path = fs::temp_directory_path() / ("zelmor_headless_timeline_" + std::to_string(getpid()) + ".wav");
   ASSERT_TRUE(WriteSpeakerWav(path.string(), {{10'000, 1000}, {30'000, 0}, {30'000, 4410}}, 31'000));
   const auto s = Samples(ReadAll(path));
   fs::remove(path);
@@ -292,7 +295,7 @@ TEST(SpeakerWav, AStretchFromLaterOnIsTheTailOfTheWholeFile) {
   // Silence, a tone that is sounding where most of the stretches begin, silence, a second tone to the end.
   const std::vector<SpeakerEdge> timeline = {{10'000, 1000}, {50'000, 0}, {60'000, 4410}};
   const int64_t end = 80'000;
-  const fs::path path = fs::temp_directory_path() / "zelmor_headless_tail.wav";
+  const fs::path path = fs::temp_directory_path() / ("zelmor_headless_tail_" + std::to_string(getpid()) + ".wav");
   ASSERT_TRUE(WriteSpeakerWav(path.string(), timeline, end));
   const auto whole = Samples(ReadAll(path));
   ASSERT_EQ(whole.size(), static_cast<std::size_t>(SampleAt(end)));
