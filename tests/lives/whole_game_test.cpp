@@ -40,6 +40,12 @@ std::string SignIn(const char* sound) {
 // key comes once the run before it has ended (a step a millisecond); the last cut's capture completes
 // the level, whose panel then waits for the next key.
 constexpr const char* kTwoCuts = "wait:300 Up wait:400 Right wait:20 Down wait:600 ";
+// From level 4 on, more than 50 % is enough: the first of those cuts alone (53 %) ...
+constexpr const char* kOneCut = "wait:300 Up wait:400 ";
+// ... or one across the field from the left band at y 327 - 3 x steps, which fills what lies below it.
+std::string AcrossFromLeft(int steps) {
+  return "wait:300 Left wait:80 Up wait:" + std::to_string(steps) + " Right wait:700 ";
+}
 
 // Pixels of the message panel (x 110-555, y 80-240) in this colour.
 int PanelPixels(Colour colour) {
@@ -153,32 +159,57 @@ std::vector<char> FileBytes(const char* path) {
   return std::vector<char>(std::istreambuf_iterator<char>(file), {});
 }
 
-TEST_F(WholeGame, TheTenthLevelEndsThroughTheFarewellScreenWithoutRecordingTheScore) {
-  // A table the run's score would enter.
+// A high-score file whose table the run's score would enter; its bytes.
+std::vector<char> LowTable() {
   for (int i = 1; i <= TableSize; ++i) {
     Game.HighScoreTable[i].name = "Zed";
     Game.HighScoreTable[i].score = 800 - 100 * i;
   }
   SaveHighScores();
-  const std::vector<char> table = FileBytes(kHighScoreFile);
-  ASSERT_FALSE(table.empty());
   ResetGameState();
+  return FileBytes(kHighScoreFile);
+}
 
-  // Each cursor key of play finds its field cleared, so the pass it starts completes the level; the key
-  // that ends each panel is the next. The tenth panel's key is read, the farewell screen's is not.
+TEST_F(WholeGame, TenLevelsOfRealCutsEndThroughTheFarewellScreen) {
+  const std::vector<char> table = LowTable();
+  ASSERT_FALSE(table.empty());
+  // With this seed the bouncing line touches none of these cuts: each level's cuts keep away from where
+  // the levels before left the line. Sound is off, so no capture tones shift the cuts against the keys.
+  const std::string levels[10] = {kTwoCuts, kTwoCuts, kTwoCuts, AcrossFromLeft(48), kOneCut,
+                                  kOneCut,  AcrossFromLeft(52), kOneCut, kOneCut, kOneCut};
   std::string keys = SignIn("n");
+  for (const std::string& level : levels) keys += level;
+  keys += "wait:300 \"x\" wait:300 \"y\"";
+  const GameRun run = Play(keys, 1000);
+  EXPECT_EQ(run.end.reason, EndReason::Halt);
+  EXPECT_EQ(run.end.exitCode, 0);
+  EXPECT_EQ(Game.level, 10);
+  EXPECT_EQ(Game.lives, 6 + 9) << "a life for each of levels 1-9, none lost, none for the last";
+  EXPECT_EQ(Game.PercentCleared, 53);
+  EXPECT_EQ(Game.Score, Game.LevelBaseScore + 530) << "no bonus after the last level";
+  EXPECT_EQ(Game.LastKey, 'x');
+  EXPECT_EQ(TheMachine().mode, DisplayMode::Text);
+  EXPECT_EQ(std::memcmp(TheMachine().textBuffer, FarewellImage.cells(), kTextBufferBytes), 0);
+  EXPECT_EQ(FileBytes(kHighScoreFile), table) << "the high-score file is untouched";
+  // Sound off: no capture sweep, fanfare, bonus flash or final sweep; only the wipes and reveals, which
+  // always sound (120 Hz and below).
+  for (const SpeakerEdge& edge : TheMachine().speakerTimeline) EXPECT_LE(edge.hz, 120) << edge.micros;
+}
+
+TEST_F(WholeGame, TenLevelsClearedAtOnceWithSound) {
+  const std::vector<char> table = LowTable();
+  ASSERT_FALSE(table.empty());
+
+  // Every key taken in play finds its field cleared, so the pass that its cursor key starts completes the
+  // level; the key that ends each panel is the next. The tenth panel's key is read, the farewell screen's is not.
+  std::string keys = SignIn("y");
   for (int level = 1; level <= 10; ++level) keys += "wait:300 Up ";
   keys += "wait:300 \"x\" wait:300 \"y\"";
-  int levelsSeen = 0;
-  const GameRun run = PlayWithHook(keys, [&] {
-    if (TheMachine().mode == DisplayMode::Graphics && Game.PercentCleared == 0 && Game.level > levelsSeen) {
-      levelsSeen = Game.level;
-      Game.PercentCleared = 100;
-    }
+  const GameRun run = PlayWithHook(keys, [] {
+    if (TheMachine().mode == DisplayMode::Graphics) Game.PercentCleared = 100;
   });
   EXPECT_EQ(run.end.reason, EndReason::Halt);
   EXPECT_EQ(run.end.exitCode, 0);
-  EXPECT_EQ(levelsSeen, 10);
   EXPECT_EQ(Game.level, 10);
   EXPECT_EQ(Game.lives, 6 + 9);
   EXPECT_EQ(Game.Score, 9000) << "nine bonuses, no captures";
@@ -187,8 +218,12 @@ TEST_F(WholeGame, TheTenthLevelEndsThroughTheFarewellScreenWithoutRecordingTheSc
   EXPECT_EQ(TheMachine().mode, DisplayMode::Text);
   EXPECT_EQ(std::memcmp(TheMachine().textBuffer, FarewellImage.cells(), kTextBufferBytes), 0);
   EXPECT_EQ(FileBytes(kHighScoreFile), table) << "the high-score file is untouched";
-  // Sound off: no fanfare, final sweep or bonus flash; only the wipes and reveals (120 Hz and below).
-  for (const SpeakerEdge& edge : TheMachine().speakerTimeline) EXPECT_LE(edge.hz, 120) << edge.micros;
+  // Ten fanfares, nine times the three bonus flashes, once the final sweep.
+  std::vector<int> fanfare;
+  for (int i = 0; i < 4; ++i) fanfare.insert(fanfare.end(), {180, 240, 300, 360});
+  EXPECT_EQ(TimesPlayed(fanfare), 10);
+  EXPECT_EQ(TimesPlayed({100, 300, 100, 300, 100, 300, 0}), 9);
+  EXPECT_EQ(TimesPlayed({100, 160, 220, 280, 340, 400, 460, 520, 580, 640, 0}), 1) << "the final sweep";
 }
 
 }  // namespace
