@@ -93,6 +93,67 @@ def wait_for_text(browser, text, timeout):
     return False
 
 
+# The game's folder in the browser's storage: IndexedDB "/zelmor", one record a file.
+STORED_FILE = """new Promise((resolve, reject) => {
+  const open = indexedDB.open('/zelmor');
+  open.onerror = () => reject(open.error);
+  open.onsuccess = () => {
+    const db = open.result;
+    if (!db.objectStoreNames.contains('FILE_DATA')) { db.close(); resolve(null); return; }
+    const get = db.transaction(['FILE_DATA'], 'readonly').objectStore('FILE_DATA').get('/zelmor/zelmrec.dta');
+    get.onsuccess = () => { db.close(); resolve(get.result ? READ(get.result.contents) : null); };
+    get.onerror = () => reject(get.error);
+  };
+})""".replace("READ", READ_BYTES)
+
+
+def stored_file(browser):
+    value = browser.evaluate(STORED_FILE)
+    return None if value is None else base64.b64decode(value)
+
+
+def wait_stored(browser, expected, timeout=5):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        if stored_file(browser) == expected:
+            return True
+        time.sleep(0.1)
+    return False
+
+
+def put_stored(browser, url, contents):
+    """Writes the high-score file into the storage from another page of the same site, while the game's
+    page is gone (so it cannot store its own folder over it)."""
+    browser.navigate(url + "zelmor-page.js")
+    browser.wait_for("document.readyState === 'complete'", 10)
+    data = base64.b64encode(contents).decode()
+    return browser.evaluate("""new Promise((resolve, reject) => {
+      const open = indexedDB.open('/zelmor');
+      open.onerror = () => reject(open.error);
+      open.onsuccess = () => {
+        const db = open.result;
+        const store = db.transaction(['FILE_DATA'], 'readwrite').objectStore('FILE_DATA');
+        const key = '/zelmor/zelmrec.dta';
+        const get = store.get(key);
+        get.onsuccess = () => {
+          const contents = Uint8Array.from(atob('%s'), c => c.charCodeAt(0));
+          const put = store.put({ timestamp: new Date(), mode: get.result.mode, contents }, key);
+          put.onsuccess = () => { db.close(); resolve(true); };
+          put.onerror = () => reject(put.error);
+        };
+      };
+    })""" % data)
+
+
+def start_page(browser, url, title_text):
+    """Loads the page afresh, clicks it and waits for the title."""
+    browser.navigate(url)
+    browser.wait_for("window.zelmor && zelmor.page.timings.ready !== null", 30)
+    width, height = browser.evaluate("[innerWidth, innerHeight]")
+    browser.click(width // 2, height // 2)
+    return wait_for_text(browser, title_text, 10)
+
+
 def screen_words(text):
     return bytes(text[i] for i in range(0, len(text), 2)).decode("cp437")
 
@@ -222,6 +283,46 @@ def run(args, browser, shots, url, work):
     check(state["game"]["tickDelay"] == 10 and state["game"]["SoundOff"] is False, "speed 10 with sound")
     time.sleep(1.0)
     shots.take("6-playfield")
+
+    # Escape, N: the run's best goes into the high-score file and the game ends through the farewell.
+    game_keys = 'Space "bob" Enter "10" Enter "y" Enter wait:1000 Esc wait:3000 "n" wait:3000 Space'
+    _, farewell_text, _ = headless(args.zelmor, game_keys, work)
+    with open(os.path.join(work, "zelmrec.dta"), "rb") as f:
+        saved_file = f.read()
+    browser.key("Escape")
+    time.sleep(3.0)
+    shots.take("7-end-menu")
+    browser.key("n")
+    time.sleep(3.0)
+    browser.key(" ")
+    check(browser.wait_for("zelmor.page.exit !== undefined", 10) and
+          browser.evaluate("zelmor.page.exit") == {"exitCode": 0, "reason": "halt"}, "the game ends with exit code 0")
+    check(page_text(browser) == farewell_text, "on the farewell screen, as headless")
+    check(browser.evaluate("document.getElementById('message').textContent").startswith("The game has ended"),
+          "the page says the game has ended")
+    shots.take("8-ended")
+    check(wait_stored(browser, saved_file), "the browser's storage holds the high-score file the headless run wrote")
+
+    # The storage across reloads: a table put into it is what the game reads after a reload, and a reset
+    # of the table (F1 on the high-score screen) is what the next reload finds.
+    table = (b"Alice\r\n 1.2340000000E+03\r\n" + b"NoName\r\n 0.0000000000E+00\r\n" * 6)
+    check(put_stored(browser, url, table), "a table goes into the browser's storage")
+    with open(os.path.join(work, "zelmrec.dta"), "wb") as f:
+        f.write(table)
+    _, table_text, _ = headless(args.zelmor, '"s"', work, "--linger", "5000")
+    _, default_text, _ = headless(args.zelmor, 'F1 wait:3000 "s"', work, "--linger", "5000")
+    with open(os.path.join(work, "zelmrec.dta"), "rb") as f:
+        default_file = f.read()
+    start_page(browser, url, title_text)
+    browser.key("s")
+    check(wait_for_text(browser, table_text, 10) and "Alice" in screen_words(table_text),
+          "after the reload the high-score screen shows the stored table, as headless")
+    shots.take("9-stored-table")
+    browser.key("F1")
+    check(wait_stored(browser, default_file), "F1 resets the table, and the reset table is stored")
+    start_page(browser, url, title_text)
+    browser.key("s")
+    check(wait_for_text(browser, default_text, 10), "after the next reload the table is the reset one")
 
     if args.measure:
         page, whole = tab_cpu(browser, 10)
