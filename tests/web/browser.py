@@ -138,16 +138,18 @@ class Browser:
                 raise BrowserError(f"waited {timeout} s in vain for {expression}")
             time.sleep(interval)
 
-    def key(self, name):
-        """One key press: a named key (Enter, Up, F1 ...) or one character."""
+    def key(self, name, modifiers=0):
+        """One key press: a named key (Enter, Up, F1 ...) or one character; `modifiers` as the protocol
+        counts them (Alt 1, Ctrl 2, Meta 4, Shift 8)."""
         if name in NAMED_KEYS:
             key, code = NAMED_KEYS[name]
             down = {"type": "rawKeyDown", "key": key, "code": key, "windowsVirtualKeyCode": code}
         else:
             code = ord(name.upper()) if name.isalnum() else ord(name)
             down = {"type": "keyDown", "key": name, "text": name, "windowsVirtualKeyCode": code}
+        down["modifiers"] = modifiers
         self.command("Input.dispatchKeyEvent", down)
-        self.command("Input.dispatchKeyEvent", {"type": "keyUp", "key": down["key"],
+        self.command("Input.dispatchKeyEvent", {"type": "keyUp", "key": down["key"], "modifiers": modifiers,
                                                 "windowsVirtualKeyCode": down["windowsVirtualKeyCode"]})
 
     def type(self, text):

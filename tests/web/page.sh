@@ -5,5 +5,5 @@
 set -eu
 zelmor=$1
 source=$2
-"$source/tools/web" >/dev/null
+"$source/tools/web"
 exec python3 "$source/tests/web/page_test.py" "$zelmor" "$source/build/web/site"

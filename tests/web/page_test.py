@@ -224,6 +224,8 @@ def run(args, browser, shots, url, work):
     browser.click(width // 2, height // 2)
     check(browser.wait_for("zelmor.started()", 5), "a click starts the game")
     check(wait_for_text(browser, title_text, 10), "the title is revealed as in a headless run, cell by cell")
+    sound = browser.evaluate("zelmor.page.sound")
+    check(sound["audible"] > 0, f"the reveal's tones sound ({sound['audible']} of {sound['blocks']} blocks)")
     timings = browser.evaluate("zelmor.page.timings")
     figures["load to ready (click to start)"] = f"{timings['ready']:.0f} ms"
     figures["click to the first frame of the title"] = f"{timings['firstPaint'] - timings['started']:.0f} ms"
@@ -234,6 +236,14 @@ def run(args, browser, shots, url, work):
     if args.measure:
         page, whole = tab_cpu(browser, 10)
         figures["CPU at the title"] = f"page {page:.1%} of a core, whole browser {whole:.1%}"
+
+    # Keys that are not the game's stay the browser's.
+    browser.evaluate("window.addEventListener('keydown', e => { window.lastKeyKept = e.defaultPrevented; }); 1")
+    browser.key("d", modifiers=1)
+    check(browser.evaluate("window.lastKeyKept") is False, "Alt with a letter stays the browser's")
+    browser.key("l", modifiers=2)
+    check(browser.evaluate("window.lastKeyKept") is False, "Ctrl with a letter stays the browser's")
+    check(page_text(browser) == title_text, "and the title does not see them")
 
     # The rules and back: R through the key event, as a player types it.
     _, rules_text, _ = headless(args.zelmor, '"r"', work, "--linger", "5000")

@@ -34,11 +34,17 @@ target_link_options(zelmor_web PRIVATE
   -sASYNCIFY -sASYNCIFY_IMPORTS=[zelmor_page_sleep] -sASYNCIFY_STACK_SIZE=65536
   -sENVIRONMENT=web -sINITIAL_MEMORY=33554432 -sALLOW_MEMORY_GROWTH
   -sFORCE_FILESYSTEM -lidbfs.js
-  -sEXPORTED_RUNTIME_METHODS=[ccall,callMain,UTF8ToString]
+  -sEXPORTED_RUNTIME_METHODS=[callMain,UTF8ToString,stringToUTF8]
   --pre-js ${WEB_PAGE_DIR}/zelmor-storage.pre.js)
 set_property(TARGET zelmor_web APPEND PROPERTY LINK_DEPENDS ${WEB_PAGE_DIR}/zelmor-storage.pre.js)
 
 # The page itself goes beside the program.
-add_custom_command(TARGET zelmor_web POST_BUILD
-  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${WEB_PAGE_DIR}/index.html ${WEB_PAGE_DIR}/zelmor-page.js ${WEB_SITE}
-  VERBATIM)
+set(WEB_PAGE_FILES index.html zelmor-page.js)
+set(WEB_PAGE_COPIES)
+foreach(name ${WEB_PAGE_FILES})
+  add_custom_command(OUTPUT ${WEB_SITE}/${name}
+    COMMAND ${CMAKE_COMMAND} -E copy ${WEB_PAGE_DIR}/${name} ${WEB_SITE}/${name}
+    DEPENDS ${WEB_PAGE_DIR}/${name} VERBATIM)
+  list(APPEND WEB_PAGE_COPIES ${WEB_SITE}/${name})
+endforeach()
+add_custom_target(zelmor_page ALL DEPENDS ${WEB_PAGE_COPIES})

@@ -49,6 +49,12 @@ using zelmor::thePage;
 
 extern "C" {
 
+// Where the page writes a key event's key value (UTF-8, at most 63 bytes and a zero) for zelmor_page_key.
+EMSCRIPTEN_KEEPALIVE char* zelmor_page_key_text() {
+  static char text[64];
+  return text;
+}
+
 EMSCRIPTEN_KEEPALIVE int zelmor_page_key(const char* key, int modifiers) {
   return thePage != nullptr && !zelmor::ended && thePage->KeyDown(key, static_cast<unsigned>(modifiers)) ? 1 : 0;
 }

@@ -44,6 +44,7 @@
     volume: numberParam('volume', 50, 0, 100),
     audioBlock: 1024,  // samples per block of sound the page asks the program for
     timings: { ready: null, started: null, firstPaint: null },
+    sound: { blocks: 0, audible: 0 },  // blocks of samples played, and those not silent
 
     sleep(ms, wakeOnKey, wakeUp) {
       let timer = null;
@@ -166,7 +167,13 @@
       return;
     }
     const samples = Module.HEAP16.subarray(at >> 1, (at >> 1) + out.length);
-    for (let i = 0; i < out.length; ++i) out[i] = samples[i] / 32768;
+    let loud = 0;
+    for (let i = 0; i < out.length; ++i) {
+      out[i] = samples[i] / 32768;
+      loud |= samples[i];
+    }
+    page.sound.blocks++;
+    if (loud) page.sound.audible++;
   }
 
   // The browser lets a page sound only after the player has done something on it (unless told otherwise):
@@ -204,7 +211,10 @@
     if (!running) return;
     const modifiers = (event.shiftKey ? 1 : 0) | (event.ctrlKey ? 2 : 0) | (event.altKey ? 4 : 0) |
                       (event.metaKey ? 8 : 0) | (event.getModifierState && event.getModifierState('AltGraph') ? 16 : 0);
-    if (Module.ccall('zelmor_page_key', 'number', ['string', 'number'], [event.key, modifiers])) {
+    // Straight into the program's key buffer: ccall would wait for the sleeping program to finish.
+    const keyAt = Module._zelmor_page_key_text();
+    Module.stringToUTF8(event.key, keyAt, 64);
+    if (Module._zelmor_page_key(keyAt, modifiers)) {
       event.preventDefault();
       const sleep = pendingSleep;
       if (sleep && sleep.wakeOnKey) Promise.resolve().then(() => sleep.wake());
