@@ -7,6 +7,7 @@ packages=(
   libsdl2-dev libpng-dev libgtest-dev libgmock-dev libbenchmark-dev
   hershey-fonts-data xfonts-terminus console-setup-linux  # font sources for tools/make_fonts.py
   xvfb xdotool imagemagick xauth             # the window tests play a real window under Xvfb
+  openbox x11-utils                          # ... with a window manager and a second window to take the focus
   emscripten node-acorn chromium             # the web page: built to WebAssembly, tested in headless chromium
 )
 missing=()

@@ -1,0 +1,175 @@
+#!/usr/bin/env bash
+# The pause while away, with a real window manager and real focus changes: a rejected speed at sign-in
+# shows its message for 800 ms, the first 300 ms with a tone. The focus goes to another window at once:
+# the title says "paused", the message stays up however long the window is away, and the tone breaks
+# off and sounds its remaining time when the window has the focus again; then the message goes, and the
+# keys typed afterwards finish the form and start play. With --no-pause the message goes while away.
+# Minimising pauses as well.
+#   bash pause_xvfb.sh ZELMOR SOURCE_DIR
+set -u
+zelmor=$1
+src=$2
+for tool in Xvfb xdotool import convert openbox xmessage python3; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "skipped: $tool is missing (apt-get install -y xvfb xdotool imagemagick openbox x11-utils)"
+    exit 0
+  fi
+done
+
+work=$(mktemp -d)
+pids=()
+zpid=""
+cleanup() {
+  [ -n "$zpid" ] && kill "$zpid" 2>/dev/null
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
+  [ -n "${KEEP:-}" ] && cp -r "$work" "$KEEP"  # KEEP=DIR keeps the screenshots and the sound for a look
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "FAIL: $*"
+  [ -s "$work/stderr" ] && { echo "--- stderr:"; tail -20 "$work/stderr"; }
+  exit 1
+}
+export LSAN_OPTIONS="suppressions=$src/tests/window/lsan.supp:print_suppressions=0"
+export SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0
+
+disp=""
+for n in $(seq 251 350); do
+  if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then disp=":$n"; break; fi
+done
+[ -n "$disp" ] || fail "no free X display number"
+export DISPLAY=$disp
+Xvfb "$disp" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+pids+=($!)
+for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
+xdotool getdisplaygeometry >/dev/null 2>&1 || fail "Xvfb did not start on $disp"
+openbox >/dev/null 2>&1 &
+pids+=($!)
+sleep 0.5
+xmessage -geometry 200x80+0+0 elsewhere >/dev/null 2>&1 &
+pids+=($!)
+other=""
+for _ in $(seq 50); do
+  other=$(xdotool search --onlyvisible --class xmessage 2>/dev/null | head -1)
+  [ -n "$other" ] && break
+  sleep 0.1
+done
+[ -n "$other" ] || fail "the other window did not appear"
+
+# The sign-in form as the headless backend draws it: the window shows the same pixels at scale 1 with
+# square pixels. Its name question (row 9, columns 21-43) tells the form from the title screen.
+(cd "$work" && "$zelmor" --headless --keys 'Space' --dump ref >/dev/null) || fail "the headless reference run"
+convert "$work/ref/screen.png" -crop 184x14+160+112 +repage "$work/ref-question.png"
+
+# Pixels of one colour in a part of a picture (WxH+X+Y).
+count() { convert "$1" -crop "$2" +repage -fill black +opaque "$3" -fill white -opaque "$3" -format '%[fx:round(mean*w*h)]' info:; }
+shot() { import -window "$window" "$work/$1.png" 2>/dev/null || fail "no screenshot $1"; }
+title() { xdotool getwindowname "$window" 2>/dev/null; }
+wait_title() {
+  for _ in $(seq 50); do [ "$(title)" = "$1" ] && return 0; sleep 0.05; done
+  fail "the window's title is '$(title)', not '$1' ($2)"
+}
+message_up() { [ "$(count "$work/$1.png" 168x14+392+154 '#FFFF55')" -gt 100 ]; }
+
+# One game up to a rejected speed, the focus away for `away` seconds. $1: the options.
+play_until_away() {
+  rm -f "$work/audio.raw" "$work/zelmrec.dta"
+  (cd "$work" && SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/audio.raw" exec "$zelmor" --scale 1 --square-pixels "$@" \
+    >"$work/stdout" 2>"$work/stderr") &
+  zpid=$!
+  window=""
+  for _ in $(seq 100); do
+    window=$(xdotool search --name '^ZELMOR$' 2>/dev/null | head -1)
+    [ -n "$window" ] && break
+    sleep 0.1
+  done
+  [ -n "$window" ] || fail "no window named ZELMOR appeared"
+  xdotool windowactivate --sync "$window" 2>/dev/null
+  sleep 2
+  xdotool key --delay 30 space
+  for _ in $(seq 150); do
+    shot form
+    convert "$work/form.png" -crop 184x14+160+112 +repage "$work/question.png"
+    [ "$(compare -metric AE "$work/question.png" "$work/ref-question.png" null: 2>&1)" = "0" ] && break
+    sleep 0.2
+  done
+  [ "$(compare -metric AE "$work/question.png" "$work/ref-question.png" null: 2>&1)" = "0" ] || fail "no sign-in form"
+  sleep 1
+  xdotool type --delay 60 bob
+  xdotool key --delay 30 Return
+  sleep 0.5
+  xdotool type --delay 60 x
+  xdotool key --delay 30 Return
+  xdotool windowactivate --sync "$other" 2>/dev/null
+}
+
+# Sound of the run so far, as runs of the tone: "start-ms length-ms" per line (gaps under 20 ms joined).
+tones() {
+  python3 - "$work/audio.raw" <<'EOF'
+import struct, sys
+data = open(sys.argv[1], "rb").read()
+s = struct.unpack(f"<{len(data) // 2}h", data[:len(data) // 2 * 2])
+rate, runs, start, last = 44100, [], None, None
+for i, v in enumerate(s):
+    if abs(v) > 300:
+        if start is None or i - last > rate * 0.02:
+            if start is not None: runs.append((start, last))
+            start = i
+        last = i
+if start is not None: runs.append((start, last))
+for a, b in runs: print(round(a * 1000 / rate), round((b - a) * 1000 / rate))
+EOF
+}
+
+# --- Paused: the message stays up while away, and the tone breaks off.
+play_until_away
+wait_title "ZELMOR (paused)" "after the focus went to another window"
+shot away0
+sleep 2.5
+shot away25
+message_up away0 || fail "no message right after the rejected speed"
+message_up away25 || fail "the message went while the window was away"
+xdotool windowactivate --sync "$window" 2>/dev/null
+wait_title "ZELMOR" "after the focus came back"
+sleep 1.5
+shot back
+message_up back && fail "the message is still up 1.5 s after the window came back"
+# The tone: its last 300 ms of sound come in two parts, with the time away between them.
+tones >"$work/tones.txt"
+python3 - "$work/tones.txt" <<'EOF' || fail "the tone did not break off while away: $(tail -3 "$work/tones.txt" | tr '\n' ' ')"
+import sys
+runs = [tuple(map(int, l.split())) for l in open(sys.argv[1])]
+(a, la), (b, lb) = runs[-2], runs[-1]
+gap = b - (a + la)
+print(f"tone: {la} ms, {gap} ms of silence while away, then {lb} ms")
+sys.exit(0 if 250 <= la + lb <= 350 and gap >= 2000 else 1)
+EOF
+# The keys typed now finish the form, and play starts: the red field fills the picture.
+xdotool type --delay 60 5
+xdotool key --delay 30 Return
+xdotool type --delay 60 n
+xdotool key --delay 30 Return
+field=0
+for _ in $(seq 50); do
+  shot play
+  field=$(count "$work/play.png" 560x290+40+31 '#AA0000')
+  [ "$field" -gt 140000 ] && break
+  sleep 0.2
+done
+[ "$field" -gt 140000 ] || fail "play did not start after the form was finished ($field red pixels)"
+# Minimised, the game pauses too.
+xdotool windowminimize --sync "$window" 2>/dev/null || xdotool windowminimize "$window"
+wait_title "ZELMOR (paused)" "minimised"
+xdotool windowactivate --sync "$window" 2>/dev/null
+wait_title "ZELMOR" "restored"
+kill "$zpid"; wait "$zpid" 2>/dev/null; zpid=""
+
+# --- With --no-pause the game runs on: the message goes while away.
+play_until_away --no-pause
+sleep 2.5
+shot away25
+[ "$(title)" = "ZELMOR" ] || fail "the title says '$(title)' with --no-pause"
+message_up away25 && fail "with --no-pause the message stayed up while away"
+kill "$zpid"; wait "$zpid" 2>/dev/null; zpid=""
+echo "pause test passed"
