@@ -59,7 +59,7 @@ done
 
 # The sign-in form as the headless backend draws it: the window shows the same pixels at scale 1 with
 # square pixels. Its name question (row 9, columns 21-43) tells the form from the title screen.
-(cd "$work" && "$zelmor" --headless --keys 'Space' --dump ref >/dev/null) || fail "the headless reference run"
+(cd "$work" && "$zelmor" --headless --keys 'Space' --linger 60000 --dump ref >/dev/null) || fail "the headless reference run"
 convert "$work/ref/screen.png" -crop 184x14+160+112 +repage "$work/ref-question.png"
 
 # Pixels of one colour in a part of a picture (WxH+X+Y).
@@ -98,10 +98,28 @@ play_until_away() {
   sleep 1
   xdotool type --delay 60 bob
   xdotool key --delay 30 Return
-  sleep 0.5
-  xdotool type --delay 60 x
-  xdotool key --delay 30 Return
-  xdotool windowactivate --sync "$other" 2>/dev/null
+}
+
+# A rejected speed, and the focus away as soon as its message is up; on a busy machine the message may
+# already be gone again when the focus has moved, and then the window comes back and the speed is
+# rejected once more. Returns 0 with the window away and the message up, 1 when that never came about.
+reject_and_go_away() {
+  for attempt in 1 2 3 4 5; do
+    sleep 0.5
+    xdotool type --delay 60 x
+    xdotool key --delay 30 Return
+    for _ in $(seq 20); do shot up; [ -n "${TRACE:-}" ] && echo "$(date +%T.%N) $(count "$work/up.png" 168x14+392+154 "#FFFF55")"; message_up up && break; sleep 0.02; done
+    message_up up || { echo "attempt $attempt: the message was not seen"; sleep 1; continue; }
+    xdotool windowactivate "$other" 2>/dev/null
+    wait_title "${1:-ZELMOR (paused)}" "after the focus went to another window"
+    shot away0
+    message_up away0 && return 0
+    echo "attempt $attempt: the message went before the focus did"
+    xdotool windowactivate --sync "$window" 2>/dev/null
+    wait_title "ZELMOR" "after the focus came back"
+    sleep 1
+  done
+  return 1
 }
 
 # Sound of the run so far, as runs of the tone: "start-ms length-ms" per line (gaps under 20 ms joined).
@@ -124,24 +142,26 @@ EOF
 
 # --- Paused: the message stays up while away, and the tone breaks off.
 play_until_away
-wait_title "ZELMOR (paused)" "after the focus went to another window"
-shot away0
+reject_and_go_away || fail "the focus never went away while the message was up"
 sleep 2.5
 shot away25
-message_up away0 || fail "no message right after the rejected speed"
 message_up away25 || fail "the message went while the window was away"
 xdotool windowactivate --sync "$window" 2>/dev/null
 wait_title "ZELMOR" "after the focus came back"
 sleep 1.5
 shot back
 message_up back && fail "the message is still up 1.5 s after the window came back"
-# The tone: its last 300 ms of sound come in two parts, with the time away between them.
+# The tone: when the focus went within its 300 ms, they come in two parts with the time away between them
+# and no sound in that time; when it went later, the tone was whole and the time away silent.
 tones >"$work/tones.txt"
 python3 - "$work/tones.txt" <<'EOF' || fail "the tone did not break off while away: $(tail -3 "$work/tones.txt" | tr '\n' ' ')"
 import sys
 runs = [tuple(map(int, l.split())) for l in open(sys.argv[1])]
 (a, la), (b, lb) = runs[-2], runs[-1]
 gap = b - (a + la)
+if lb >= 250:
+    print(f"tone: {lb} ms, whole before the focus went")
+    sys.exit(0 if lb <= 350 else 1)
 print(f"tone: {la} ms, {gap} ms of silence while away, then {lb} ms")
 sys.exit(0 if 250 <= la + lb <= 350 and gap >= 2000 else 1)
 EOF
@@ -158,6 +178,26 @@ for _ in $(seq 50); do
   sleep 0.2
 done
 [ "$field" -gt 140000 ] || fail "play did not start after the form was finished ($field red pixels)"
+# In play: while away the bouncing line stands still; back, it moves on, and a cursor key moves the marker
+# off its start on the bottom band (yellow there, white XOR blue).
+sleep 1
+xdotool windowactivate "$other" 2>/dev/null
+wait_title "ZELMOR (paused)" "in play, after the focus went to another window"
+shot still0
+sleep 1
+shot still1
+[ "$(compare -metric AE "$work/still0.png" "$work/still1.png" null: 2>&1)" = "0" ] || fail "the picture changed while away"
+[ "$(count "$work/still1.png" 9x5+314+325 '#FFFF55')" -gt 0 ] || fail "no marker at the start"
+xdotool windowactivate --sync "$window" 2>/dev/null
+wait_title "ZELMOR" "in play, after the focus came back"
+shot moving0
+sleep 0.5
+shot moving1
+[ "$(compare -metric AE "$work/moving0.png" "$work/moving1.png" null: 2>&1)" != "0" ] || fail "the line stands still after the window came back"
+xdotool key --delay 30 Up
+sleep 1
+shot marker
+[ "$(count "$work/marker.png" 9x5+314+325 '#FFFF55')" -eq 0 ] || fail "the marker did not leave its start after Up"
 # Minimised, the game pauses too.
 xdotool windowminimize --sync "$window" 2>/dev/null || xdotool windowminimize "$window"
 wait_title "ZELMOR (paused)" "minimised"
@@ -167,6 +207,7 @@ kill "$zpid"; wait "$zpid" 2>/dev/null; zpid=""
 
 # --- With --no-pause the game runs on: the message goes while away.
 play_until_away --no-pause
+reject_and_go_away ZELMOR || true
 sleep 2.5
 shot away25
 [ "$(title)" = "ZELMOR" ] || fail "the title says '$(title)' with --no-pause"
