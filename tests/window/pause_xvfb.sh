@@ -75,7 +75,7 @@ message_up() { [ "$(count "$work/$1.png" 168x14+392+154 '#FFFF55')" -gt 100 ]; }
 # One game up to a rejected speed, the focus away for `away` seconds. $1: the options.
 play_until_away() {
   rm -f "$work/audio.raw" "$work/zelmrec.dta"
-  (cd "$work" && SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/audio.raw" exec "$zelmor" --scale 1 --square-pixels "$@" \
+  (cd "$work" && SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/audio.raw" exec "$zelmor" --scale 1 --square-pixels --seed 7 "$@" \
     >"$work/stdout" 2>"$work/stderr") &
   zpid=$!
   window=""
@@ -194,10 +194,15 @@ shot moving0
 sleep 0.5
 shot moving1
 [ "$(compare -metric AE "$work/moving0.png" "$work/moving1.png" null: 2>&1)" != "0" ] || fail "the line stands still after the window came back"
+# (Should the line hit the trail, the marker is back at the start after the life is lost: look at once.)
 xdotool key --delay 30 Up
-sleep 1
-shot marker
-[ "$(count "$work/marker.png" 9x5+314+325 '#FFFF55')" -eq 0 ] || fail "the marker did not leave its start after Up"
+left=""
+for _ in $(seq 10); do
+  shot marker
+  [ "$(count "$work/marker.png" 9x5+314+325 '#FFFF55')" -eq 0 ] && { left=1; break; }
+  sleep 0.05
+done
+[ -n "$left" ] || fail "the marker did not leave its start after Up"
 # Minimised, the game pauses too.
 xdotool windowminimize --sync "$window" 2>/dev/null || xdotool windowminimize "$window"
 wait_title "ZELMOR (paused)" "minimised"
