@@ -59,6 +59,10 @@ done
 # square pixels. Its name question (row 9, columns 21-43) tells the form from the title screen.
 (cd "$work" && "$zelmor" --headless --keys 'Space' --linger 60000 --dump ref >/dev/null) || fail "the headless reference run"
 convert "$work/ref/screen.png" -crop 184x14+160+112 +repage "$work/ref-question.png"
+# And the name "bob" typed into it (row 9 from column 46).
+(cd "$work" && "$zelmor" --headless --keys 'Space "bob" Enter' --linger 60000 --dump ref-bob >/dev/null) ||
+  fail "the headless reference run with a name"
+convert "$work/ref-bob/screen.png" -crop 120x14+360+112 +repage "$work/ref-name.png"
 
 # Pixels of one colour in a part of a picture (WxH+X+Y).
 count() { convert "$1" -crop "$2" +repage -fill black +opaque "$3" -fill white -opaque "$3" -format '%[fx:round(mean*w*h)]' info:; }
@@ -72,7 +76,7 @@ message_up() { [ "$(count "$work/$1.png" 168x14+392+154 '#FFFF55')" -gt 100 ]; }
 
 # One game up to a rejected speed, the focus away for `away` seconds. $1: the options.
 play_until_away() {
-  rm -f "$work/audio.raw" "$work/zelmrec.dta"
+  rm -f "$work/audio.raw" "$work/zelmrec.dta" "$work"/zelmor-*.png
   (cd "$work" && SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/audio.raw" exec "$zelmor" --scale 1 --square-pixels --seed 7 "$@" \
     >"$work/stdout" 2>"$work/stderr") &
   zpid=$!
@@ -94,8 +98,22 @@ play_until_away() {
   done
   [ "$(compare -metric AE "$work/question.png" "$work/ref-question.png" null: 2>&1)" = "0" ] || fail "no sign-in form"
   sleep 1
-  xdotool type --delay 60 bob
+  # The window's hotkeys in the middle of the name reach the game as nothing: fullscreen and back, and a
+  # screenshot; the name is still "bob", ended by the one Return.
+  xdotool type --delay 60 bo
+  xdotool key --delay 30 alt+Return
+  sleep 1
+  xdotool key --delay 30 alt+Return
+  sleep 1
+  xdotool key --delay 30 alt+s
+  xdotool type --delay 60 b
   xdotool key --delay 30 Return
+  sleep 0.3
+  shot name
+  convert "$work/name.png" -crop 120x14+360+112 +repage "$work/name-crop.png"
+  [ "$(compare -metric AE "$work/name-crop.png" "$work/ref-name.png" null: 2>&1)" = "0" ] ||
+    fail "the name is not 'bob' after the hotkeys"
+  [ -f "$work/zelmor-001.png" ] || fail "Alt+S saved no screenshot"
 }
 
 # A rejected speed, and the focus away as soon as its message is up; on a busy machine the message may
@@ -207,6 +225,46 @@ wait_title "ZELMOR (paused)" "minimised"
 xdotool windowactivate --sync "$window" 2>/dev/null
 wait_title "ZELMOR" "restored"
 kill "$zpid"; wait "$zpid" 2>/dev/null; zpid=""
+
+# --- Alt+Enter: fullscreen and back, the picture at 4:3 both times (this screen is 5:4, so fullscreen
+# has bars above and below), and the game still takes its keys: Escape on the title ends it with 0.
+(cd "$work" && exec "$zelmor" --scale 1 --seed 7 >"$work/stdout" 2>"$work/stderr") &
+zpid=$!
+window=""
+for _ in $(seq 100); do
+  window=$(xdotool search --name '^ZELMOR$' 2>/dev/null | head -1)
+  [ -n "$window" ] && break
+  sleep 0.1
+done
+[ -n "$window" ] || fail "no window named ZELMOR appeared"
+xdotool windowactivate --sync "$window" 2>/dev/null
+sleep 3
+# The picture's size in a screenshot: everything that is not the black of the bars.
+picture() { convert "$1" -bordercolor black -border 1 -fuzz 2% -trim -format '%w %h' info:; }
+aspect_43() { awk -v w="$1" -v h="$2" 'BEGIN { exit !(w > 0 && h > 0 && (w / h) > 1.32 && (w / h) < 1.35) }'; }
+shot windowed
+read -r w h <<<"$(picture "$work/windowed.png")"
+aspect_43 "$w" "$h" || fail "the window's picture is ${w}x$h, not 4:3"
+xdotool key --delay 30 alt+Return
+sleep 1.5
+import -window root "$work/full.png"
+read -r fw fh <<<"$(picture "$work/full.png")"
+echo "windowed ${w}x$h, fullscreen ${fw}x$fh"
+[ "$fw" -ge 1270 ] && aspect_43 "$fw" "$fh" || fail "the fullscreen picture is ${fw}x$fh, not 4:3 across the screen"
+xdotool key --delay 30 alt+Return
+sleep 1.5
+shot again
+read -r w2 h2 <<<"$(picture "$work/again.png")"
+[ "$w2 $h2" = "$w $h" ] || fail "back from fullscreen the picture is ${w2}x$h2, not ${w}x$h"
+for _ in $(seq 10); do
+  xdotool key --delay 30 Escape
+  for _ in $(seq 10); do kill -0 "$zpid" 2>/dev/null || break 2; sleep 0.1; done
+done
+kill -0 "$zpid" 2>/dev/null && fail "Escape did not end the game after the fullscreen toggles"
+wait "$zpid"
+status=$?
+zpid=""
+[ "$status" -eq 0 ] || fail "exit status $status after Escape"
 
 # --- With --no-pause the game runs on: the message goes while away.
 play_until_away --no-pause
