@@ -4,6 +4,7 @@
 
 #include "platform/backend.h"
 #include "platform/console.h"
+#include "platform/input_journal.h"
 #include "platform/machine.h"
 
 namespace zelmor {
@@ -44,7 +45,9 @@ void PitRestart() {
   m.pitPhaseMicros = now;
 }
 
-PitReading PitLatchCountAndTicks() { return ReadingAt(TheMachine(), ClockMicros()); }
+// A replay gives back the readings of the recorded run, so a recording made on the window's real clock
+// calibrates the same on the virtual one.
+PitReading PitLatchCountAndTicks() { return JournalTimerReading(ReadingAt(TheMachine(), ClockMicros())); }
 uint16_t PitLatchCount() { return PitLatchCountAndTicks().count; }
 uint16_t BiosTickCount() { return PitLatchCountAndTicks().ticks; }
 

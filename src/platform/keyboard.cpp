@@ -5,6 +5,7 @@
 #include "platform/backend.h"
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "platform/input_journal.h"
 #include "platform/program_end.h"
 
 namespace zelmor {
@@ -23,6 +24,7 @@ bool PushKeystroke(Keystroke key) {
   if (m.keyCount == kKeyBufferSize) return false;
   m.keys[(m.keyHead + m.keyCount) % kKeyBufferSize] = key;
   ++m.keyCount;
+  JournalKeyPushed(key);
   return true;
 }
 
@@ -34,10 +36,14 @@ void ClearKeyBuffer() {
   m.keyCount = 0;
 }
 
-void PressCtrlBreak() { TheMachine().breakPending = true; }
+void PressCtrlBreak() {
+  TheMachine().breakPending = true;
+  JournalBreakPressed();
+}
 
 // A pending Ctrl-Break counts as a key, so that a game polling KeyPressed goes on to the ReadKey that ends it.
 bool KeyPressed() {
+  const KeyboardPoll poll(false);
   Backend& backend = TheBackend();
   backend.PollInput();
   Machine& m = TheMachine();
@@ -52,8 +58,9 @@ bool KeyPressed() {
 }
 
 uint8_t ReadKey() {
-  CheckBreak();
   Machine& m = TheMachine();
+  const KeyboardPoll poll(m.keyCount == 0 && m.pendingScan < 0);
+  CheckBreak();
   if (m.pendingScan >= 0) {
     const auto scan = static_cast<uint8_t>(m.pendingScan);
     m.pendingScan = -1;
@@ -64,6 +71,7 @@ uint8_t ReadKey() {
     backend.PollInput();
     CheckBreak();
     if (m.keyCount > 0) break;
+    JournalReadWaits();
     backend.WaitForKey();
     CheckBreak();
   }

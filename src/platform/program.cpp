@@ -30,6 +30,8 @@ Window options:
   --seed N           fixed random seed (Randomize keeps it)
   --no-pause         keep the game running while the window is minimised or unfocused
                      (by default the game's clock stops then and goes on when it is back)
+  --record FILE      write a recording of the run to FILE (docs/replay.md)
+  --replay FILE      show a recorded run again at its own pace; the keys are ignored, Escape stops it
   --help             this text
   --version          the program's version
 
@@ -47,13 +49,16 @@ Headless options:
                      (every speaker change: microseconds, tab, Hz, 0 = silent) and speaker.wav to DIR
   --wav-seconds N    speaker.wav holds the last N seconds of the run (default 60; 0 = the whole run)
   --verbose          report how the run ended on standard error
+  --record FILE      write a recording of the run to FILE
+  --replay FILE      play a recorded run again, at full speed (no --keys, --seed or --linger)
 
 Key script: "text" (\" and \\ escape), Esc Enter Space Backspace Tab Up Down Left Right Home End
 PgUp PgDn Ins Del F1..F12, code:N (0-255), break (Ctrl-Break), wait:MS before the next keystroke,
 [ ... ] keystrokes that arrive together, # comment to the end of the line. See docs/headless.md.
 
 Exit status: the program's exit code when it ends itself, else 0; 2 for a bad command line or key
-script (nothing runs), 3 when the dumps cannot be written.
+script (nothing runs), 3 when the dumps or the recording cannot be written, 4 when a replay no
+longer matches the program.
 )";
 }
 

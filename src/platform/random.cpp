@@ -2,6 +2,7 @@
 // fixed seed and the same keys plays the same game.
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "platform/input_journal.h"
 #include "platform/machine.h"
 
 namespace zelmor {
@@ -34,7 +35,7 @@ int Random(int n) {
 void Randomize() {
   Machine& m = TheMachine();
   if (m.seedFixed) return;
-  m.randSeed = static_cast<uint32_t>(ClockMicros());
+  m.randSeed = JournalClockSeed(static_cast<uint32_t>(ClockMicros()));
 }
 
 void SetRandomSeed(uint32_t seed, bool fixed) {

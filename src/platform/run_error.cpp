@@ -4,6 +4,7 @@
 
 #include "platform/console.h"
 #include "platform/graph.h"
+#include "platform/input_journal.h"
 #include "platform/keyboard.h"
 #include "platform/machine.h"
 #include "platform/program_end.h"
@@ -87,6 +88,7 @@ void RunError(int code, std::string_view fileName) {
 }
 
 void CheckBreak() {
+  JournalBreakCheck();
   Machine& m = TheMachine();
   if (!m.breakPending) return;
   m.breakPending = false;  // the "^C" below is console output too

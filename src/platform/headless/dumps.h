@@ -23,7 +23,8 @@ int64_t WavStartMicros(int64_t clockMicros, int64_t wavSeconds);
 bool WriteDumps(const std::string& dir, const ProgramEnd& end, int64_t clockMicros, const Machine& machine,
                 const ProgramHooks& hooks, int64_t wavSeconds, std::string& error);
 
-// The end as state.json names it: "halt", "keys-exhausted", "time-limit".
+// The end as state.json names it: "halt", "keys-exhausted", "time-limit" ("replay-mismatch" for a replay
+// that no longer matches the program; "window-closed" only in a recording of the window).
 const char* EndName(EndReason reason);
 
 }  // namespace zelmor

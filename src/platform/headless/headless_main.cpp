@@ -6,12 +6,14 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "platform/backend.h"
 #include "platform/console.h"
 #include "platform/headless/dumps.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/headless/key_script.h"
+#include "platform/input_journal.h"
 #include "platform/machine.h"
 #include "platform/program.h"
 
@@ -20,7 +22,8 @@ namespace zelmor {
 namespace {
 
 constexpr int kUsageError = 2;  // a bad command line or key script: nothing has run
-constexpr int kDumpError = 3;   // the run ended but its dumps could not be written
+constexpr int kDumpError = 3;   // the run ended but its dumps (or its recording) could not be written
+constexpr int kReplayMismatch = 4;  // the replay no longer matches the program
 
 struct HeadlessOptions {
   std::string script;
@@ -30,6 +33,9 @@ struct HeadlessOptions {
   std::string dumpDir;
   int64_t wavSeconds = kDefaultWavSeconds;
   bool verbose = false;
+  std::string recordFile;  // --record
+  std::string replayFile;  // --replay
+  bool seedGiven = false, lingerGiven = false;
 };
 
 std::optional<uint64_t> ParseWhole(const char* text, uint64_t limit) {
@@ -91,12 +97,14 @@ bool ParseOptions(int argc, char** argv, HeadlessOptions& options) {
         return Complain("--seed needs a whole number from 0 to 4294967295, not \"" + std::string(value) + "\"");
       }
       options.seed = static_cast<uint32_t>(*seed);
+      options.seedGiven = true;
     } else if (option == "--linger" || option == "--until") {
       if (!needValue()) return false;
       const auto ms = ParseWhole(value, kMaxMs);
       if (!ms) return Complain(option + " needs milliseconds (a whole number), not \"" + std::string(value) + "\"");
       (option == "--linger" ? options.limits.lingerMicros : options.limits.untilMicros) =
           static_cast<int64_t>(*ms) * 1000;
+      if (option == "--linger") options.lingerGiven = true;
     } else if (option == "--wav-seconds") {
       if (!needValue()) return false;
       const auto seconds = ParseWhole(value, kMaxMs / 1000);
@@ -106,9 +114,19 @@ bool ParseOptions(int argc, char** argv, HeadlessOptions& options) {
       if (!needValue()) return false;
       options.dumpDir = value;
       if (options.dumpDir.empty()) return Complain("--dump needs a directory");
+    } else if (option == "--record" || option == "--replay") {
+      if (!needValue()) return false;
+      (option == "--record" ? options.recordFile : options.replayFile) = value;
+      if (*value == '\0') return Complain(option + " needs a file");
     } else {
       return Complain("unknown option for a headless run: " + option);
     }
+  }
+  if (!options.replayFile.empty()) {
+    if (options.haveScript || options.seedGiven || options.lingerGiven) {
+      return Complain("--replay brings its own keys and seed: it takes no --keys, --keys-file, --seed or --linger");
+    }
+    if (!options.recordFile.empty()) return Complain("give --record or --replay, not both");
   }
   return true;
 }
@@ -134,14 +152,33 @@ int RunHeadless(int argc, char** argv, const ProgramHooks& hooks) {
     }
   }
 
+  Replay replay;
+  if (!options.replayFile.empty() && !LoadReplayFile(options.replayFile, replay, error)) {
+    Complain(error);
+    return kUsageError;
+  }
+
   ResetMachine();
+  ResetJournal();
   SetRandomSeed(options.seed, true);
+  if (!options.replayFile.empty()) {
+    StartReplay(std::move(replay));
+    options.limits.lingerMicros = -1;  // the replay says when it is over
+  }
+  if (!options.recordFile.empty() && !StartRecording(options.recordFile, error)) {
+    Complain(error);
+    return kUsageError;
+  }
   HeadlessBackend backend(*script, options.limits);
   InstallBackend(&backend);
   const ProgramEnd end = RunProgram(hooks);
   const int64_t clock = backend.NowMicros();
 
   int status = end.reason == EndReason::Halt ? end.exitCode : 0;
+  if (!FinishJournal(end, error)) {
+    std::fprintf(stderr, "zelmor: %s\n", error.c_str());
+    status = options.replayFile.empty() ? kDumpError : kReplayMismatch;
+  }
   if (!options.dumpDir.empty() && !WriteDumps(options.dumpDir, end, clock, TheMachine(), hooks, options.wavSeconds, error)) {
     std::fprintf(stderr, "zelmor: %s\n", error.c_str());
     status = kDumpError;

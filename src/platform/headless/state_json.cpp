@@ -21,6 +21,7 @@ const char* EndName(EndReason reason) {
     case EndReason::KeysExhausted: return "keys-exhausted";
     case EndReason::TimeLimit: return "time-limit";
     case EndReason::WindowClosed: return "window-closed";
+    case EndReason::ReplayMismatch: return "replay-mismatch";
   }
   return "halt";
 }

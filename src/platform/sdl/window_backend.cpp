@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "platform/headless/png_writer.h"
+#include "platform/input_journal.h"
 #include "platform/keyboard.h"
 #include "platform/program_end.h"
 #include "platform/screen_render.h"
@@ -97,15 +98,23 @@ void WindowBackend::TakeInput() {
     pause = pauseWanted_ && !closed_;
   }
   if (pause) HoldWhilePaused();
+  const bool replaying = Replaying();
   {
     std::lock_guard<std::mutex> lock(mutex_);
     for (; queueCount_ > 0; --queueCount_) {
-      PushKeystroke(queue_[queueHead_]);  // dropped when the buffer is full, as on the PC
+      const Keystroke key = queue_[queueHead_];
       queueHead_ = (queueHead_ + 1) % kQueueSize;
+      // A replay takes its keys from the recording; the player's Escape (or Ctrl-Break) stops it.
+      if (!replaying) {
+        PushKeystroke(key);  // dropped when the buffer is full, as on the PC
+      } else if (key.code == KeyEscape) {
+        closed = true;
+      }
     }
-    if (breakPressed_) PressCtrlBreak();
+    if (breakPressed_ && !replaying) PressCtrlBreak();
+    if (breakPressed_ && replaying) closed = true;
     breakPressed_ = false;
-    closed = closed_;
+    closed = closed || closed_;
   }
   if (closed) EndRun(EndReason::WindowClosed, 0);
 }

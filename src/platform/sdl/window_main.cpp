@@ -3,8 +3,10 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "platform/console.h"
+#include "platform/input_journal.h"
 #include "platform/machine.h"
 #include "platform/program.h"
 #include "platform/sdl/terminal_dump.h"
@@ -20,8 +22,19 @@ int RunWindow(int argc, char** argv, const ProgramHooks& hooks) {
     std::fprintf(stderr, "zelmor: %s (zelmor --help lists the options)\n", error.c_str());
     return 2;
   }
+  Replay replay;
+  if (!options.replayFile.empty() && !LoadReplayFile(options.replayFile, replay, error)) {
+    std::fprintf(stderr, "zelmor: %s\n", error.c_str());
+    return 2;
+  }
   ResetMachine();
+  ResetJournal();
   if (options.seedGiven) SetRandomSeed(options.seed, true);
+  if (!options.replayFile.empty()) StartReplay(std::move(replay));
+  if (!options.recordFile.empty() && !StartRecording(options.recordFile, error)) {
+    std::fprintf(stderr, "zelmor: %s\n", error.c_str());
+    return 2;
+  }
 
   ProgramEnd end;
   {
@@ -35,6 +48,8 @@ int RunWindow(int argc, char** argv, const ProgramHooks& hooks) {
     end = backend.Run(hooks);
     InstallBackend(nullptr);
   }
+  const bool journalOk = FinishJournal(end, error);
+  if (!journalOk) std::fprintf(stderr, "zelmor: %s\n", error.c_str());
 
   // As on the PC, the last text screen stays on the display after the program: here, on the terminal.
   if (isatty(STDOUT_FILENO) != 0 && TheMachine().mode == DisplayMode::Text) {
@@ -42,6 +57,7 @@ int RunWindow(int argc, char** argv, const ProgramHooks& hooks) {
     std::fputs(TextScreenAnsi(TheMachine()).c_str(), stdout);
     std::fflush(stdout);
   }
+  if (!journalOk) return options.replayFile.empty() ? 3 : 4;
   return end.exitCode;
 }
 

@@ -53,10 +53,21 @@ bool ParseWindowOptions(int argc, char** argv, WindowOptions& options, std::stri
       if (!number(0, 0xFFFFFFFFLL)) return false;
       options.seedGiven = true;
       options.seed = static_cast<uint32_t>(value);
+    } else if (arg == "--record" || arg == "--replay") {
+      if (next == nullptr || *next == '\0') {
+        error = std::string(arg) + " needs a file";
+        return false;
+      }
+      (arg == "--record" ? options.recordFile : options.replayFile) = next;
+      ++i;
     } else {
       error = "unknown option " + std::string(arg);
       return false;
     }
+  }
+  if (!options.replayFile.empty() && (options.seedGiven || !options.recordFile.empty())) {
+    error = "--replay brings its own seed and keys: it takes no --seed or --record";
+    return false;
   }
   return true;
 }

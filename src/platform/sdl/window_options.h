@@ -17,6 +17,8 @@ struct WindowOptions {
   bool noPause = false;     // --no-pause: the game's clock runs on while the window is minimised or unfocused
   bool seedGiven = false;   // --seed N
   uint32_t seed = 0;
+  std::string recordFile;   // --record FILE: write a recording of the run
+  std::string replayFile;   // --replay FILE: show a recorded run again
 };
 
 // Fills `options` from the command line; on an unknown or malformed option returns false with the

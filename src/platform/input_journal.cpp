@@ -1,0 +1,282 @@
+#include "platform/input_journal.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <utility>
+
+#include "platform/backend.h"
+#include "platform/console.h"
+#include "platform/keyboard.h"
+
+namespace zelmor {
+
+namespace {
+
+// A recording longer than this is not a recording of this game.
+constexpr std::streamoff kMaxReplayBytes = 256 << 20;
+
+enum class Mode { Off, Recording, Replaying };
+
+struct Journal {
+  Mode mode = Mode::Off;
+  int64_t polls = 0;   // keyboard polls begun
+  int64_t checks = 0;  // Ctrl-Break tests of console output (outside a poll)
+  bool inPoll = false;
+
+  // Recording.
+  std::FILE* file = nullptr;
+  bool writeFailed = false;
+
+  // Replaying.
+  Replay replay;
+  std::size_t nextInput = 0, nextSeed = 0, nextReading = 0;
+  char mismatch[320] = {};
+};
+
+Journal& TheJournal() {
+  static Journal journal;
+  return journal;
+}
+
+void Write(Journal& j, const ReplayLine& line) {
+  if (j.file != nullptr && std::fputs(line.text, j.file) == EOF) j.writeFailed = true;
+}
+
+// Ends the run: the replay does not match the program any more. Formatted into a fixed buffer, as it can
+// happen in the middle of play.
+[[noreturn]] void Mismatch(const char* format, ...) {
+  Journal& j = TheJournal();
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(j.mismatch, sizeof j.mismatch, format, args);
+  va_end(args);
+  EndRun(EndReason::ReplayMismatch);
+}
+
+long long LL(int64_t v) { return static_cast<long long>(v); }
+
+void Deliver(Journal& j, const ReplayInput& input) {
+  if (input.isBreak) {
+    PressCtrlBreak();
+  } else if (!PushKeystroke(input.key)) {
+    Mismatch("at keyboard poll %lld the keyboard buffer is full, but the recording puts a key into it",
+             LL(j.polls));
+  }
+}
+
+// The inputs that were visible to the poll now beginning: those that came after `polls - 1` polls.
+void DeliverForPoll(Journal& j) {
+  const std::vector<ReplayInput>& inputs = j.replay.inputs;
+  while (j.nextInput < inputs.size() && inputs[j.nextInput].polls < j.polls) Deliver(j, inputs[j.nextInput++]);
+}
+
+bool InputsLeftBefore(const Journal& j, int64_t polls) {
+  return j.nextInput < j.replay.inputs.size() && j.replay.inputs[j.nextInput].polls < polls;
+}
+
+}  // namespace
+
+bool LoadReplayFile(const std::string& path, Replay& replay, std::string& error) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) {
+    error = "cannot read the replay " + path;
+    return false;
+  }
+  file.seekg(0, std::ios::end);
+  const std::streamoff size = file.tellg();
+  if (size > kMaxReplayBytes) {
+    error = path + ": too large for a recording (" + std::to_string(size) + " bytes)";
+    return false;
+  }
+  file.seekg(0, std::ios::beg);
+  std::ostringstream text;
+  text << file.rdbuf();
+  std::optional<Replay> parsed = ParseReplay(text.str(), error);
+  if (!parsed) {
+    error = path + ": " + error;
+    return false;
+  }
+  replay = std::move(*parsed);
+  return true;
+}
+
+bool StartRecording(const std::string& path, std::string& error) {
+  ResetJournal();
+  Journal& j = TheJournal();
+  j.file = std::fopen(path.c_str(), "wb");
+  if (j.file == nullptr) {
+    error = "cannot write the recording " + path;
+    return false;
+  }
+  const Machine& m = TheMachine();
+  const std::string header = ReplayHeaderLines(m.randSeed, m.seedFixed);
+  if (std::fputs(header.c_str(), j.file) == EOF) j.writeFailed = true;
+  j.mode = Mode::Recording;
+  return true;
+}
+
+void StartReplay(Replay replay) {
+  ResetJournal();
+  Journal& j = TheJournal();
+  SetRandomSeed(replay.seed, replay.seedFixed);
+  j.replay = std::move(replay);
+  j.mode = Mode::Replaying;
+}
+
+bool Replaying() { return TheJournal().mode == Mode::Replaying; }
+
+bool FinishJournal(const ProgramEnd& end, std::string& error) {
+  Journal& j = TheJournal();
+  bool ok = true;
+  if (j.mode == Mode::Recording) {
+    const int exitCode = end.reason == EndReason::Halt ? end.exitCode : 0;
+    Write(j, ReplayEndLine(end.reason, exitCode, j.polls));
+    if (std::fclose(j.file) != 0) j.writeFailed = true;
+    j.file = nullptr;
+    if (j.writeFailed) {
+      error = "the recording could not be written whole";
+      ok = false;
+    }
+  } else if (j.mode == Mode::Replaying) {
+    const Replay& r = j.replay;
+    char text[400];
+    text[0] = '\0';
+    if (end.reason == EndReason::ReplayMismatch) {
+      std::snprintf(text, sizeof text, "%s", j.mismatch);
+    } else if (end.reason == EndReason::Halt) {
+      if (r.endReason != EndReason::Halt || end.exitCode != r.exitCode || j.polls != r.endPolls) {
+        std::snprintf(text, sizeof text,
+                      "the program ended after %lld keyboard polls with exit code %d; the recorded run %s after %lld "
+                      "polls (exit code %d)",
+                      LL(j.polls), end.exitCode, r.endReason == EndReason::Halt ? "ended" : "was stopped",
+                      LL(r.endPolls), r.exitCode);
+      } else if (InputsLeftBefore(j, r.endPolls)) {
+        std::snprintf(text, sizeof text, "the program ended before the recorded key at poll %lld came",
+                      LL(r.inputs[j.nextInput].polls + 1));
+      }
+    }
+    // A run that got as far as the recorded end has used every recorded seed and reading.
+    const bool reachedEnd = end.reason == EndReason::Halt || end.reason == EndReason::KeysExhausted;
+    if (text[0] == '\0' && reachedEnd && j.nextReading < r.timerReadings.size()) {
+      std::snprintf(text, sizeof text, "the program took %zu timer readings; the recording has %zu",
+                    j.nextReading, r.timerReadings.size());
+    }
+    if (text[0] == '\0' && reachedEnd && j.nextSeed < r.randomizeSeeds.size()) {
+      std::snprintf(text, sizeof text, "the program called Randomize %zu times; the recording %zu times", j.nextSeed,
+                    r.randomizeSeeds.size());
+    }
+    if (text[0] != '\0') {
+      error = std::string("the replay no longer matches the program: ") + text;
+      ok = false;
+    }
+  }
+  ResetJournal();
+  return ok;
+}
+
+void ResetJournal() {
+  Journal& j = TheJournal();
+  if (j.file != nullptr) std::fclose(j.file);
+  j.~Journal();
+  new (&j) Journal();
+}
+
+const char* ReplayMismatchMessage() { return TheJournal().mismatch; }
+int64_t KeyboardPollsMade() { return TheJournal().polls; }
+
+KeyboardPoll::KeyboardPoll(bool mayWait) {
+  Journal& j = TheJournal();
+  ++j.polls;
+  j.inPoll = true;
+  if (j.mode != Mode::Replaying) return;
+  const Replay& r = j.replay;
+  if (j.polls > r.endPolls) {
+    if (r.endReason != EndReason::Halt) EndRun(EndReason::KeysExhausted);  // the recorded run stopped here
+    Mismatch("the program goes on to keyboard poll %lld, but the recorded run ended after %lld polls "
+             "(exit code %d)", LL(j.polls), LL(r.endPolls), r.exitCode);
+  }
+  if (mayWait && j.nextInput < r.inputs.size() && r.inputs[j.nextInput].polls < j.polls) {
+    // A ReadKey that waited for this key when it was recorded: wait until it came.
+    const Machine& m = TheMachine();
+    if (m.keyCount == 0 && m.pendingScan < 0 && !m.breakPending) TheBackend().WaitUntil(r.inputs[j.nextInput].micros);
+  }
+  DeliverForPoll(j);
+}
+
+KeyboardPoll::~KeyboardPoll() { TheJournal().inPoll = false; }
+
+void JournalReadWaits() {
+  Journal& j = TheJournal();
+  if (j.mode != Mode::Replaying) return;
+  const Replay& r = j.replay;
+  if (j.polls == r.endPolls && r.endReason != EndReason::Halt) EndRun(EndReason::KeysExhausted);
+  if (j.nextInput < r.inputs.size()) {
+    Mismatch("at keyboard poll %lld the program waits for a key, but the recorded run's next key came at poll "
+             "%lld", LL(j.polls), LL(r.inputs[j.nextInput].polls + 1));
+  }
+  Mismatch("at keyboard poll %lld the program waits for a key, but the recording has no more keys (it ended "
+           "after %lld polls)", LL(j.polls), LL(r.endPolls));
+}
+
+void JournalKeyPushed(Keystroke key) {
+  Journal& j = TheJournal();
+  if (j.mode != Mode::Recording) return;
+  ReplayInput input;
+  input.polls = j.inPoll ? j.polls - 1 : j.polls;
+  input.key = key;
+  input.micros = ClockMicros();
+  Write(j, ReplayInputLine(input));
+}
+
+void JournalBreakPressed() {
+  Journal& j = TheJournal();
+  if (j.mode != Mode::Recording) return;
+  ReplayInput input;
+  input.isBreak = true;
+  input.polls = j.inPoll ? j.polls - 1 : j.polls;
+  input.checks = j.checks;
+  input.micros = ClockMicros();
+  Write(j, ReplayInputLine(input));
+}
+
+void JournalBreakCheck() {
+  Journal& j = TheJournal();
+  if (j.inPoll) return;  // the poll itself already took in what was due
+  if (j.mode == Mode::Replaying) {
+    // A Ctrl-Break that this console output saw when it was recorded, with any keys that came before it.
+    const std::vector<ReplayInput>& inputs = j.replay.inputs;
+    for (std::size_t i = j.nextInput; i < inputs.size() && inputs[i].polls == j.polls; ++i) {
+      if (inputs[i].isBreak && inputs[i].checks == j.checks) {
+        while (j.nextInput <= i) Deliver(j, inputs[j.nextInput++]);
+        break;
+      }
+    }
+  }
+  ++j.checks;
+}
+
+uint32_t JournalClockSeed(uint32_t fromClock) {
+  Journal& j = TheJournal();
+  if (j.mode == Mode::Recording) Write(j, ReplayRandomizeLine(fromClock));
+  if (j.mode != Mode::Replaying) return fromClock;
+  if (j.nextSeed >= j.replay.randomizeSeeds.size()) {
+    Mismatch("the program calls Randomize more often than the recorded run (%zu times)",
+             j.replay.randomizeSeeds.size());
+  }
+  return j.replay.randomizeSeeds[j.nextSeed++];
+}
+
+PitReading JournalTimerReading(PitReading live) {
+  Journal& j = TheJournal();
+  if (j.mode == Mode::Recording) Write(j, ReplayTimerLine(live));
+  if (j.mode != Mode::Replaying) return live;
+  if (j.nextReading >= j.replay.timerReadings.size()) {
+    Mismatch("the program reads the interval timer more often than the recorded run (%zu times)",
+             j.replay.timerReadings.size());
+  }
+  return j.replay.timerReadings[j.nextReading++];
+}
+
+}  // namespace zelmor

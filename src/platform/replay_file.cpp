@@ -1,0 +1,300 @@
+#include "platform/replay_file.h"
+
+#include <array>
+#include <cstdio>
+
+#include "platform/headless/dumps.h"
+
+namespace zelmor {
+
+namespace {
+
+// Poll counts and clocks stay far below what a signed 64-bit sum could overflow.
+constexpr uint64_t kMaxCount = uint64_t{1} << 53;
+
+constexpr std::array<EndReason, 4> kRecordedEnds = {EndReason::Halt, EndReason::KeysExhausted,
+                                                    EndReason::TimeLimit, EndReason::WindowClosed};
+
+// The blank-separated words of one line, a # and what follows left out. At most kMaxWords are kept;
+// `count` tells how many there were.
+constexpr std::size_t kMaxWords = 6;
+struct Words {
+  std::array<std::string_view, kMaxWords> word;
+  std::size_t count = 0;
+};
+
+Words SplitWords(std::string_view line) {
+  Words words;
+  std::size_t i = 0;
+  while (i < line.size()) {
+    const char c = line[i];
+    if (c == '#') break;
+    if (c == ' ' || c == '\t' || c == '\r') {
+      ++i;
+      continue;
+    }
+    std::size_t end = i;
+    while (end < line.size() && line[end] != ' ' && line[end] != '\t' && line[end] != '\r' && line[end] != '#') {
+      ++end;
+    }
+    if (words.count < kMaxWords) words.word[words.count] = line.substr(i, end - i);
+    ++words.count;
+    i = end;
+  }
+  return words;
+}
+
+// A decimal number from 0 to `limit`.
+std::optional<uint64_t> Number(std::string_view text, uint64_t limit) {
+  if (text.empty()) return std::nullopt;
+  uint64_t value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + static_cast<uint64_t>(c - '0');
+    if (value > limit) return std::nullopt;
+  }
+  return value;
+}
+
+std::string Shown(std::string_view word) {
+  // A word from a damaged file can hold anything: show at most a few printable characters of it.
+  std::string out;
+  for (const char c : word.substr(0, 24)) {
+    out += (c >= ' ' && c <= '~') ? c : '?';
+  }
+  if (word.size() > 24) out += "...";
+  return out;
+}
+
+class Reader {
+ public:
+  explicit Reader(std::string& error) : error_(error) {}
+
+  std::optional<Replay> Read(std::string_view text) {
+    std::size_t start = 0;
+    while (start <= text.size()) {
+      std::size_t end = text.find('\n', start);
+      if (end == std::string_view::npos) end = text.size();
+      ++line_;
+      if (!Line(SplitWords(text.substr(start, end - start)))) return std::nullopt;
+      if (end == text.size()) break;
+      start = end + 1;
+    }
+    if (!haveVersion_) return Fail("not a ZELMOR replay: it must begin with \"zelmor-replay " +
+                                   std::to_string(kReplayVersion) + "\"");
+    if (!haveEnd_) return Fail("the recording stops without its end line (was the run cut short?)");
+    return replay_;
+  }
+
+ private:
+  std::nullopt_t Fail(const std::string& message) {
+    error_ = "line " + std::to_string(line_) + ": " + message;
+    return std::nullopt;
+  }
+
+  // The numbers of an item, each from 0 to its limit; false (with the error set) on a mistake.
+  bool Numbers(const Words& w, const char* usage, std::initializer_list<uint64_t> limits, uint64_t* out) {
+    if (w.count != limits.size() + 1) {
+      Fail(std::string(w.word[0]) + " needs " + std::to_string(limits.size()) + " numbers: " + usage);
+      return false;
+    }
+    std::size_t i = 0;
+    for (const uint64_t limit : limits) {
+      const auto value = Number(w.word[i + 1], limit);
+      if (!value) {
+        Fail(std::string(w.word[0]) + ": \"" + Shown(w.word[i + 1]) + "\" is not a whole number from 0 to " +
+             std::to_string(limit) + " (" + usage + ")");
+        return false;
+      }
+      out[i++] = *value;
+    }
+    return true;
+  }
+
+  bool Line(const Words& w) {
+    if (w.count == 0) return true;
+    const std::string_view item = w.word[0];
+    if (!haveVersion_) {
+      if (item != "zelmor-replay" || w.count != 2) {
+        Fail("not a ZELMOR replay: it must begin with \"zelmor-replay " + std::to_string(kReplayVersion) + "\"");
+        return false;
+      }
+      const auto version = Number(w.word[1], 1000000);
+      if (!version || *version != kReplayVersion) {
+        Fail("replay format version \"" + Shown(w.word[1]) + "\" is not known (this program reads version " +
+             std::to_string(kReplayVersion) + ")");
+        return false;
+      }
+      haveVersion_ = true;
+      return true;
+    }
+    if (haveEnd_) {
+      Fail("nothing may follow the end line");
+      return false;
+    }
+    if (item == "seed") return Seed(w);
+    if (!haveSeed_) {
+      Fail("the seed line must come before \"" + Shown(item) + "\"");
+      return false;
+    }
+    if (item == "randomize") return Randomize(w);
+    if (item == "timer") return Timer(w);
+    if (item == "key" || item == "break") return Input(w);
+    if (item == "end") return End(w);
+    Fail("unknown item \"" + Shown(item) + "\" (expected seed, randomize, timer, key, break or end)");
+    return false;
+  }
+
+  bool Seed(const Words& w) {
+    if (haveSeed_) {
+      Fail("a second seed line");
+      return false;
+    }
+    const auto seed = w.count == 3 ? Number(w.word[1], 0xFFFFFFFFu) : std::nullopt;
+    if (!seed || (w.word[2] != "fixed" && w.word[2] != "clock")) {
+      Fail("seed needs a number from 0 to 4294967295 and \"fixed\" or \"clock\"");
+      return false;
+    }
+    replay_.seed = static_cast<uint32_t>(*seed);
+    replay_.seedFixed = w.word[2] == "fixed";
+    haveSeed_ = true;
+    return true;
+  }
+
+  bool Randomize(const Words& w) {
+    uint64_t v[1];
+    if (!Numbers(w, "SEED", {0xFFFFFFFFu}, v)) return false;
+    if (replay_.seedFixed) {
+      Fail("a randomize line, but the seed is fixed (Randomize keeps a fixed seed)");
+      return false;
+    }
+    replay_.randomizeSeeds.push_back(static_cast<uint32_t>(v[0]));
+    return true;
+  }
+
+  bool Timer(const Words& w) {
+    uint64_t v[2];
+    if (!Numbers(w, "COUNT TICKS", {0xFFFF, 0xFFFF}, v)) return false;
+    replay_.timerReadings.push_back(PitReading{static_cast<uint16_t>(v[0]), static_cast<uint16_t>(v[1])});
+    return true;
+  }
+
+  bool Input(const Words& w) {
+    ReplayInput input;
+    input.isBreak = w.word[0] == "break";
+    uint64_t v[4];
+    if (input.isBreak) {
+      if (!Numbers(w, "POLLS CHECKS MICROS", {kMaxCount, kMaxCount, kMaxCount}, v)) return false;
+      input.checks = static_cast<int64_t>(v[1]);
+      input.micros = static_cast<int64_t>(v[2]);
+    } else {
+      if (!Numbers(w, "POLLS CODE SCAN MICROS", {kMaxCount, 255, 255, kMaxCount}, v)) return false;
+      input.key = Keystroke{static_cast<uint8_t>(v[1]), static_cast<uint8_t>(v[2])};
+      input.micros = static_cast<int64_t>(v[3]);
+    }
+    input.polls = static_cast<int64_t>(v[0]);
+    if (!replay_.inputs.empty()) {
+      const ReplayInput& last = replay_.inputs.back();
+      if (input.polls < last.polls) {
+        Fail("the poll count goes back from " + std::to_string(last.polls) + " to " + std::to_string(input.polls));
+        return false;
+      }
+      if (input.micros < last.micros) {
+        Fail("the clock goes back from " + std::to_string(last.micros) + " to " + std::to_string(input.micros));
+        return false;
+      }
+    }
+    replay_.inputs.push_back(input);
+    return true;
+  }
+
+  bool End(const Words& w) {
+    if (w.count != 4) {
+      Fail("end needs REASON EXIT POLLS");
+      return false;
+    }
+    bool known = false;
+    for (const EndReason reason : kRecordedEnds) {
+      if (w.word[1] == EndName(reason)) {
+        replay_.endReason = reason;
+        known = true;
+      }
+    }
+    if (!known) {
+      Fail("end: \"" + Shown(w.word[1]) + "\" is not an ending (halt, keys-exhausted, time-limit, window-closed)");
+      return false;
+    }
+    const auto exitCode = Number(w.word[2], 65535);
+    const auto polls = Number(w.word[3], kMaxCount);
+    if (!exitCode || !polls) {
+      Fail("end needs an exit code from 0 to 65535 and a poll count");
+      return false;
+    }
+    replay_.exitCode = static_cast<int>(*exitCode);
+    replay_.endPolls = static_cast<int64_t>(*polls);
+    if (!replay_.inputs.empty() && replay_.inputs.back().polls > replay_.endPolls) {
+      Fail("the run ends after " + std::to_string(replay_.endPolls) + " polls, before its last input (after " +
+           std::to_string(replay_.inputs.back().polls) + ")");
+      return false;
+    }
+    haveEnd_ = true;
+    return true;
+  }
+
+  std::string& error_;
+  Replay replay_;
+  std::size_t line_ = 0;
+  bool haveVersion_ = false, haveSeed_ = false, haveEnd_ = false;
+};
+
+}  // namespace
+
+std::optional<Replay> ParseReplay(std::string_view text, std::string& error) { return Reader(error).Read(text); }
+
+std::string ReplayHeaderLines(uint32_t seed, bool seedFixed) {
+  return "# A recorded game of ZELMOR: zelmor --headless --replay FILE plays it again (docs/replay.md).\n"
+         "zelmor-replay " + std::to_string(kReplayVersion) + "\n" +
+         "seed " + std::to_string(seed) + (seedFixed ? " fixed\n" : " clock\n");
+}
+
+ReplayLine ReplayRandomizeLine(uint32_t seed) {
+  ReplayLine line;
+  std::snprintf(line.text, sizeof line.text, "randomize %lu\n", static_cast<unsigned long>(seed));
+  return line;
+}
+
+ReplayLine ReplayTimerLine(PitReading reading) {
+  ReplayLine line;
+  std::snprintf(line.text, sizeof line.text, "timer %u %u\n", unsigned{reading.count}, unsigned{reading.ticks});
+  return line;
+}
+
+ReplayLine ReplayInputLine(const ReplayInput& input) {
+  ReplayLine line;
+  if (input.isBreak) {
+    std::snprintf(line.text, sizeof line.text, "break %lld %lld %lld\n", static_cast<long long>(input.polls),
+                  static_cast<long long>(input.checks), static_cast<long long>(input.micros));
+  } else {
+    std::snprintf(line.text, sizeof line.text, "key %lld %u %u %lld\n", static_cast<long long>(input.polls),
+                  unsigned{input.key.code}, unsigned{input.key.scan}, static_cast<long long>(input.micros));
+  }
+  return line;
+}
+
+ReplayLine ReplayEndLine(EndReason reason, int exitCode, int64_t polls) {
+  ReplayLine line;
+  std::snprintf(line.text, sizeof line.text, "end %s %d %lld\n", EndName(reason), exitCode,
+                static_cast<long long>(polls));
+  return line;
+}
+
+std::string ReplayText(const Replay& replay) {
+  std::string out = ReplayHeaderLines(replay.seed, replay.seedFixed);
+  for (const uint32_t seed : replay.randomizeSeeds) out += ReplayRandomizeLine(seed).text;
+  for (const PitReading& reading : replay.timerReadings) out += ReplayTimerLine(reading).text;
+  for (const ReplayInput& input : replay.inputs) out += ReplayInputLine(input).text;
+  out += ReplayEndLine(replay.endReason, replay.exitCode, replay.endPolls).text;
+  return out;
+}
+
+}  // namespace zelmor

@@ -1,0 +1,66 @@
+// A recorded game: everything from outside that steered one run of the program, so that the same
+// program given the same recording plays the same game, whatever the real timing was. The file is text,
+// one item a line, in the order things happened (docs/replay.md describes it):
+//
+//   zelmor-replay 1              the format and its version
+//   seed N fixed|clock           the random seed at start; "clock": each Randomize seeds from the clock
+//   randomize N                  the seed a Randomize took from the clock
+//   timer COUNT TICKS            one reading of the interval timer (latched count, BIOS tick count)
+//   key POLLS CODE SCAN MICROS   a keystroke that entered the buffer after POLLS keyboard polls
+//   break POLLS CHECKS MICROS    Ctrl-Break, after POLLS polls and CHECKS Ctrl-Break tests of console output
+//   end REASON EXIT POLLS        how the run ended, after how many polls
+//
+// A keyboard poll is a call of KeyPressed or ReadKey. MICROS is the clock when it happened, used only to
+// pace a replay; the poll counts alone decide what the program sees.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/machine.h"
+#include "platform/program_end.h"
+
+namespace zelmor {
+
+constexpr int kReplayVersion = 1;
+
+struct ReplayInput {
+  bool isBreak = false;
+  int64_t polls = 0;   // keyboard polls made before it became visible to the program
+  int64_t checks = 0;  // break only: Ctrl-Break tests by console output made before it
+  Keystroke key;       // key only
+  int64_t micros = 0;  // the clock when it came
+};
+
+struct Replay {
+  uint32_t seed = 0;
+  bool seedFixed = true;
+  std::vector<uint32_t> randomizeSeeds;
+  std::vector<PitReading> timerReadings;
+  std::vector<ReplayInput> inputs;
+  EndReason endReason = EndReason::Halt;
+  int exitCode = 0;
+  int64_t endPolls = 0;
+};
+
+// Reads a recording. On a mistake returns nothing and sets `error` to "line N: what is wrong".
+std::optional<Replay> ParseReplay(std::string_view text, std::string& error);
+
+// The lines of a recording, each ending in a line feed. They are formatted without allocating, so a
+// recording can be written while the game plays.
+struct ReplayLine {
+  char text[96] = {};
+};
+std::string ReplayHeaderLines(uint32_t seed, bool seedFixed);
+ReplayLine ReplayRandomizeLine(uint32_t seed);
+ReplayLine ReplayTimerLine(PitReading reading);
+ReplayLine ReplayInputLine(const ReplayInput& input);
+ReplayLine ReplayEndLine(EndReason reason, int exitCode, int64_t polls);
+// The whole file of a replay: header, Randomize seeds, timer readings, inputs, end.
+std::string ReplayText(const Replay& replay);
+
+}  // namespace zelmor
