@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# --record and --replay on the real binary: a recorded headless game replays to the same state and
+# screens, the same on every replay; a damaged or no longer matching recording says what and where.
+#   bash command_line.sh ZELMOR SOURCE_DIR
+set -u
+zelmor="$1"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+status=0
+fail() { echo "FAIL: $*"; status=1; }
+
+# Each run in a fresh directory, so each starts without a high-score file.
+run() { # DIR ARGS...
+  local dir=$1
+  shift
+  rm -rf "$dir.run" && mkdir "$dir.run" && (cd "$dir.run" && "$zelmor" --headless "$@" --dump "../$dir" 2>../"$dir.err")
+}
+same_state() { # A B: the game, the timer and the screens agree
+  for f in framebuffer.bin textbuffer.bin; do cmp -s "$1/$f" "$2/$f" || fail "$f differs between $1 and $2"; done
+  grep -E '"(game|timer|mode|cursor|end|exitCode)"' "$1/state.json" >"$1.key"
+  grep -E '"(game|timer|mode|cursor|end|exitCode)"' "$2/state.json" >"$2.key"
+  cmp -s "$1.key" "$2.key" || fail "state.json differs between $1 and $2: $(diff "$1.key" "$2.key" | head -5)"
+}
+
+keys='wait:2500 Space wait:700 "Ann" Enter wait:300 "3" Enter "Y" Enter wait:1500 Up wait:900 Left
+      wait:600 Down wait:1200 Right wait:800 Esc wait:500 "Y" wait:2000 Esc'
+run rec --keys "$keys" --record "$work/game.replay" --until 120000 || fail "the recorded run failed: $(cat rec.err)"
+[ -s game.replay ] || fail "no recording was written"
+head -2 game.replay | grep -q '^zelmor-replay 1$' || fail "the recording does not start with its version"
+grep -q '^end ' game.replay || fail "the recording has no end line"
+run rep1 --replay "$work/game.replay" || fail "the replay failed: $(cat rep1.err)"
+run rep2 --replay "$work/game.replay" || fail "the second replay failed: $(cat rep2.err)"
+same_state rec rep1
+for f in state.json framebuffer.bin textbuffer.bin screen.png; do
+  cmp -s "rep1/$f" "rep2/$f" || fail "$f differs between two replays"
+done
+
+# Misuse and damage: exit status 2 before anything runs, and the line of the mistake.
+"$zelmor" --headless --replay game.replay --keys 'Esc' >/dev/null 2>err.txt
+[ $? -eq 2 ] || fail "--replay with --keys was taken"
+grep -q 'brings its own keys' err.txt || fail "no reason given for --replay with --keys: $(cat err.txt)"
+sed '5s/.*/key x/' game.replay >broken.replay
+"$zelmor" --headless --replay broken.replay >/dev/null 2>err.txt
+[ $? -eq 2 ] || fail "a damaged recording was taken"
+grep -q 'broken.replay: line 5: key needs 4 numbers' err.txt || fail "the damage is not placed: $(cat err.txt)"
+"$zelmor" --headless --replay no-such.replay >/dev/null 2>err.txt
+[ $? -eq 2 ] || fail "a missing recording was taken"
+"$zelmor" --headless --keys 'Esc' --record no-such-dir/x.replay >/dev/null 2>err.txt
+[ $? -eq 2 ] || fail "a recording that cannot be written was taken"
+
+# A recording the program no longer follows: exit status 4 and what differs.
+awk '/^key /{n++; if (n==1) next} {print}' game.replay >late.replay
+"$zelmor" --headless --replay late.replay >/dev/null 2>err.txt
+[ $? -eq 4 ] || fail "a replay without its first key did not end with status 4"
+grep -q 'the replay no longer matches the program: at keyboard poll 1 the program waits for a key' err.txt ||
+  fail "the mismatch is not explained: $(cat err.txt)"
+
+exit $status

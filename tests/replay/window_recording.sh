@@ -1,0 +1,143 @@
+#!/usr/bin/env bash
+# A game played in a real (virtual) X window with real key events and recorded there replays headless,
+# on the virtual clock, to the same end state byte for byte every time; the window shows the recording
+# again at its own pace, ignoring the keys typed meanwhile, and Escape stops it.
+#   bash window_recording.sh ZELMOR SOURCE_DIR
+set -u
+zelmor=$1
+src=$2
+for tool in Xvfb xdotool; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "skipped: $tool is missing (apt-get install -y xvfb xdotool)"
+    exit 0
+  fi
+done
+
+work=$(mktemp -d)
+xpid=""
+zpid=""
+cleanup() {
+  [ -n "$zpid" ] && kill "$zpid" 2>/dev/null
+  [ -n "$xpid" ] && kill "$xpid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+status=0
+fail() {
+  echo "FAIL: $*"
+  for f in stderr; do [ -s "$work/$f" ] && { echo "--- $f:"; tail -20 "$work/$f"; }; done
+  status=1
+}
+export LSAN_OPTIONS="suppressions=$src/tests/window/lsan.supp:print_suppressions=0"
+export SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0
+
+disp=""
+for n in $(seq 251 350); do
+  if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then disp=":$n"; break; fi
+done
+[ -n "$disp" ] || { echo "FAIL: no free X display number"; exit 1; }
+Xvfb "$disp" -screen 0 1600x1200x24 -nolisten tcp >/dev/null 2>&1 &
+xpid=$!
+for _ in $(seq 50); do
+  DISPLAY=$disp xdotool getdisplaygeometry >/dev/null 2>&1 && break
+  sleep 0.1
+done
+cd "$work" || exit 1
+
+# Waits for the window of $zpid; sets $window.
+find_window() {
+  window=""
+  for _ in $(seq 100); do
+    window=$(DISPLAY=$disp xdotool search --name '^ZELMOR$' 2>/dev/null | head -1)
+    [ -n "$window" ] && return 0
+    kill -0 "$zpid" 2>/dev/null || return 1
+    sleep 0.1
+  done
+  return 1
+}
+key() { DISPLAY=$disp xdotool key --window "$window" --delay 40 "$@" 2>/dev/null || DISPLAY=$disp xdotool key "$@"; }
+type_text() { DISPLAY=$disp xdotool type --window "$window" --delay 60 "$1" 2>/dev/null || DISPLAY=$disp xdotool type "$1"; }
+# Ends the program by closing its window, as a player would; sets $rc.
+close_and_wait() {
+  kill -TERM "$zpid" 2>/dev/null  # SDL takes the signal as the window's close
+  for _ in $(seq 100); do kill -0 "$zpid" 2>/dev/null || break; sleep 0.1; done
+  wait "$zpid"
+  rc=$?
+  zpid=""
+}
+
+# Record: through the title, the sign-in, a little steering and the end-of-game menu, then close.
+mkdir play && cd play || exit 1
+DISPLAY=$disp "$zelmor" --scale 1 --mute --record ../window.replay >stdout 2>../stderr &
+zpid=$!
+find_window || fail "no window appeared"
+sleep 2.5
+key space
+sleep 1
+type_text "Win"
+key Return
+sleep 0.3
+type_text "4"
+key Return
+type_text "Y"
+key Return
+sleep 1.5
+key Up
+sleep 0.8
+key Left
+sleep 0.7
+key Down
+sleep 1
+key Escape
+sleep 1
+close_and_wait
+cd .. || exit 1
+[ "$rc" -eq 0 ] || fail "the recorded window ended with status $rc"
+grep -q '^end window-closed ' window.replay || fail "the recording does not end with the window closed: $(tail -2 window.replay)"
+[ "$(grep -c '^key ' window.replay)" -ge 12 ] || fail "the recording holds too few keys: $(grep -c '^key ' window.replay)"
+grep -q '^seed 0 clock$' window.replay || fail "the window's seed is not from the clock"
+grep -q '^randomize ' window.replay || fail "the seed the window took from the clock is not recorded"
+grep -q '^timer ' window.replay || fail "the timer readings are not recorded"
+
+# Replayed headless, twice: the same bytes both times, the name typed in the window in the state.
+for n in 1 2; do
+  mkdir "run$n" && (cd "run$n" && "$zelmor" --headless --replay ../window.replay --dump ../out$n 2>../stderr) ||
+    fail "headless replay $n failed"
+done
+for f in state.json framebuffer.bin textbuffer.bin screen.png; do
+  cmp -s "out1/$f" "out2/$f" || fail "$f differs between two headless replays of the window's recording"
+done
+grep -q '"PlayerName": "Win"' out1/state.json || fail "the replay did not sign in as the window's player did"
+grep -q '"end": "keys-exhausted"' out1/state.json || fail "the replay did not stop where the window was closed"
+
+# The window shows the replay again at about its own pace, whatever is typed meanwhile, and ends with it.
+last_key=$(awk '/^key /{t=$5} END{print int(t/1000000)}' window.replay)
+start=$(date +%s)
+mkdir again && cd again || exit 1
+DISPLAY=$disp "$zelmor" --scale 1 --mute --replay ../window.replay >stdout 2>../stderr &
+zpid=$!
+find_window || fail "no window appeared for the replay"
+sleep 1
+key Right Right Up
+for _ in $(seq 300); do kill -0 "$zpid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$zpid" 2>/dev/null && fail "the window's replay did not end by itself"
+wait "$zpid"
+rc=$?
+zpid=""
+cd .. || exit 1
+took=$(($(date +%s) - start))
+[ "$rc" -eq 0 ] || fail "the window's replay ended with status $rc"
+[ "$took" -ge "$last_key" ] || fail "the window's replay took $took s, less than the recording's $last_key s"
+
+# Escape stops a replay in the window.
+cd again || exit 1
+DISPLAY=$disp "$zelmor" --scale 1 --mute --replay ../window.replay >stdout 2>../stderr &
+zpid=$!
+find_window || fail "no window appeared for the second replay"
+sleep 1
+key Escape
+for _ in $(seq 50); do kill -0 "$zpid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$zpid" 2>/dev/null && fail "Escape did not stop the window's replay"
+cd .. || exit 1
+[ $status -eq 0 ] && echo "window recording test passed"
+exit $status
