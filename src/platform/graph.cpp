@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/backend.h"
+#include "platform/input_journal.h"
 #include "platform/machine.h"
 #include "platform/raster.h"
 
@@ -192,6 +193,9 @@ void PutPixel(int x, int y, int colour) {
 }
 
 
-void WaitRetrace() { TheBackend().PacedFrame(); }
+void WaitRetrace() {
+  const BackendWait wait;
+  TheBackend().PacedFrame();
+}
 
 }  // namespace zelmor

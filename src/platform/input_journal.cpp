@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <exception>
 #include <fstream>
 #include <sstream>
 #include <utility>
@@ -22,8 +23,9 @@ enum class Mode { Off, Recording, Replaying };
 struct Journal {
   Mode mode = Mode::Off;
   int64_t polls = 0;   // keyboard polls begun
+  int64_t waits = 0;   // waits begun
   int64_t checks = 0;  // Ctrl-Break tests of console output (outside a poll)
-  bool inPoll = false;
+  bool inPoll = false, inWait = false;
 
   // Recording.
   std::FILE* file = nullptr;
@@ -74,6 +76,21 @@ void DeliverForPoll(Journal& j) {
 
 bool InputsLeftBefore(const Journal& j, int64_t polls) {
   return j.nextInput < j.replay.inputs.size() && j.replay.inputs[j.nextInput].polls < polls;
+}
+
+int64_t PollsWhole(const Journal& j) { return j.polls - (j.inPoll ? 1 : 0); }
+int64_t WaitsWhole(const Journal& j) { return j.waits - (j.inWait ? 1 : 0); }
+
+// The recorded run was stopped from outside inside the poll or wait now beginning: so is the replay.
+// A stop by closing the window ends a headless replay as its keys used up.
+[[noreturn]] void StopAsRecorded(const Replay& r) {
+  EndRun(r.endReason == EndReason::WindowClosed ? EndReason::KeysExhausted : r.endReason);
+}
+
+[[noreturn]] void GoesOnPastTheEnd(const Journal& j, const char* what, int64_t count) {
+  const Replay& r = j.replay;
+  Mismatch("the program goes on to %s %lld, but the recorded run ended after %lld keyboard polls and %lld waits "
+           "(exit code %d)", what, LL(count), LL(r.endPolls), LL(r.endWaits), r.exitCode);
 }
 
 }  // namespace
@@ -132,7 +149,7 @@ bool FinishJournal(const ProgramEnd& end, std::string& error) {
   bool ok = true;
   if (j.mode == Mode::Recording) {
     const int exitCode = end.reason == EndReason::Halt ? end.exitCode : 0;
-    Write(j, ReplayEndLine(end.reason, exitCode, j.polls));
+    Write(j, ReplayEndLine(end.reason, exitCode, PollsWhole(j), WaitsWhole(j)));
     if (std::fclose(j.file) != 0) j.writeFailed = true;
     j.file = nullptr;
     if (j.writeFailed) {
@@ -146,12 +163,14 @@ bool FinishJournal(const ProgramEnd& end, std::string& error) {
     if (end.reason == EndReason::ReplayMismatch) {
       std::snprintf(text, sizeof text, "%s", j.mismatch);
     } else if (end.reason == EndReason::Halt) {
-      if (r.endReason != EndReason::Halt || end.exitCode != r.exitCode || j.polls != r.endPolls) {
+      if (r.endReason != EndReason::Halt || end.exitCode != r.exitCode || PollsWhole(j) != r.endPolls ||
+          WaitsWhole(j) != r.endWaits) {
         std::snprintf(text, sizeof text,
-                      "the program ended after %lld keyboard polls with exit code %d; the recorded run %s after %lld "
-                      "polls (exit code %d)",
-                      LL(j.polls), end.exitCode, r.endReason == EndReason::Halt ? "ended" : "was stopped",
-                      LL(r.endPolls), r.exitCode);
+                      "the program ended after %lld keyboard polls and %lld waits with exit code %d; the recorded run "
+                      "%s after %lld polls and %lld waits (exit code %d)",
+                      LL(PollsWhole(j)), LL(WaitsWhole(j)), end.exitCode,
+                      r.endReason == EndReason::Halt ? "ended" : "was stopped", LL(r.endPolls), LL(r.endWaits),
+                      r.exitCode);
       } else if (InputsLeftBefore(j, r.endPolls)) {
         std::snprintf(text, sizeof text, "the program ended before the recorded key at poll %lld came",
                       LL(r.inputs[j.nextInput].polls + 1));
@@ -186,16 +205,16 @@ void ResetJournal() {
 const char* ReplayMismatchMessage() { return TheJournal().mismatch; }
 int64_t KeyboardPollsMade() { return TheJournal().polls; }
 
-KeyboardPoll::KeyboardPoll(bool mayWait) {
+KeyboardPoll::KeyboardPoll(bool mayWait) : unwinding_(std::uncaught_exceptions()) {
   Journal& j = TheJournal();
   ++j.polls;
   j.inPoll = true;
   if (j.mode != Mode::Replaying) return;
   const Replay& r = j.replay;
   if (j.polls > r.endPolls) {
-    if (r.endReason != EndReason::Halt) EndRun(EndReason::KeysExhausted);  // the recorded run stopped here
-    Mismatch("the program goes on to keyboard poll %lld, but the recorded run ended after %lld polls "
-             "(exit code %d)", LL(j.polls), LL(r.endPolls), r.exitCode);
+    if (r.endReason != EndReason::Halt) StopAsRecorded(r);
+    // A run that halted may still have halted inside this poll (a Ctrl-Break seen by ReadKey).
+    if (j.polls > r.endPolls + 1) GoesOnPastTheEnd(j, "keyboard poll", j.polls);
   }
   if (mayWait && j.nextInput < r.inputs.size() && r.inputs[j.nextInput].polls < j.polls) {
     // A ReadKey that waited for this key when it was recorded: wait until it came.
@@ -205,19 +224,35 @@ KeyboardPoll::KeyboardPoll(bool mayWait) {
   DeliverForPoll(j);
 }
 
-KeyboardPoll::~KeyboardPoll() { TheJournal().inPoll = false; }
+KeyboardPoll::~KeyboardPoll() {
+  if (std::uncaught_exceptions() == unwinding_) TheJournal().inPoll = false;
+}
+
+BackendWait::BackendWait() : unwinding_(std::uncaught_exceptions()) {
+  Journal& j = TheJournal();
+  ++j.waits;
+  j.inWait = true;
+  if (j.mode != Mode::Replaying) return;
+  const Replay& r = j.replay;
+  if (j.waits > r.endWaits) {
+    if (r.endReason != EndReason::Halt) StopAsRecorded(r);
+    if (j.waits > r.endWaits + 1) GoesOnPastTheEnd(j, "wait", j.waits);
+  }
+}
+
+BackendWait::~BackendWait() {
+  if (std::uncaught_exceptions() == unwinding_) TheJournal().inWait = false;
+}
 
 void JournalReadWaits() {
   Journal& j = TheJournal();
   if (j.mode != Mode::Replaying) return;
   const Replay& r = j.replay;
-  if (j.polls == r.endPolls && r.endReason != EndReason::Halt) EndRun(EndReason::KeysExhausted);
   if (j.nextInput < r.inputs.size()) {
     Mismatch("at keyboard poll %lld the program waits for a key, but the recorded run's next key came at poll "
              "%lld", LL(j.polls), LL(r.inputs[j.nextInput].polls + 1));
   }
-  Mismatch("at keyboard poll %lld the program waits for a key, but the recording has no more keys (it ended "
-           "after %lld polls)", LL(j.polls), LL(r.endPolls));
+  Mismatch("at keyboard poll %lld the program waits for a key, but the recording has no more keys", LL(j.polls));
 }
 
 void JournalKeyPushed(Keystroke key) {

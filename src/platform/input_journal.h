@@ -41,7 +41,7 @@ void ResetJournal();
 
 // What went wrong when a replay ended as EndReason::ReplayMismatch.
 const char* ReplayMismatchMessage();
-// Keyboard polls made so far in this run.
+// Keyboard polls begun so far in this run.
 int64_t KeyboardPollsMade();
 
 // ---- The platform's services ----
@@ -55,6 +55,21 @@ class KeyboardPoll {
   ~KeyboardPoll();
   KeyboardPoll(const KeyboardPoll&) = delete;
   KeyboardPoll& operator=(const KeyboardPoll&) = delete;
+
+ private:
+  int unwinding_;  // a run that ends inside the poll leaves it counted as begun, not made whole
+};
+
+// One wait outside the keyboard polls: a Delay of more than 0 ms, or a paced frame.
+class BackendWait {
+ public:
+  BackendWait();
+  ~BackendWait();
+  BackendWait(const BackendWait&) = delete;
+  BackendWait& operator=(const BackendWait&) = delete;
+
+ private:
+  int unwinding_;
 };
 
 // ReadKey has found the buffer empty and is about to wait for the backend. A replay never waits there:

@@ -209,8 +209,8 @@ class Reader {
   }
 
   bool End(const Words& w) {
-    if (w.count != 4) {
-      Fail("end needs REASON EXIT POLLS");
+    if (w.count != 5) {
+      Fail("end needs REASON EXIT POLLS WAITS");
       return false;
     }
     bool known = false;
@@ -226,12 +226,14 @@ class Reader {
     }
     const auto exitCode = Number(w.word[2], 65535);
     const auto polls = Number(w.word[3], kMaxCount);
-    if (!exitCode || !polls) {
-      Fail("end needs an exit code from 0 to 65535 and a poll count");
+    const auto waits = Number(w.word[4], kMaxCount);
+    if (!exitCode || !polls || !waits) {
+      Fail("end needs an exit code from 0 to 65535, a poll count and a wait count");
       return false;
     }
     replay_.exitCode = static_cast<int>(*exitCode);
     replay_.endPolls = static_cast<int64_t>(*polls);
+    replay_.endWaits = static_cast<int64_t>(*waits);
     if (!replay_.inputs.empty() && replay_.inputs.back().polls > replay_.endPolls) {
       Fail("the run ends after " + std::to_string(replay_.endPolls) + " polls, before its last input (after " +
            std::to_string(replay_.inputs.back().polls) + ")");
@@ -281,10 +283,10 @@ ReplayLine ReplayInputLine(const ReplayInput& input) {
   return line;
 }
 
-ReplayLine ReplayEndLine(EndReason reason, int exitCode, int64_t polls) {
+ReplayLine ReplayEndLine(EndReason reason, int exitCode, int64_t polls, int64_t waits) {
   ReplayLine line;
-  std::snprintf(line.text, sizeof line.text, "end %s %d %lld\n", EndName(reason), exitCode,
-                static_cast<long long>(polls));
+  std::snprintf(line.text, sizeof line.text, "end %s %d %lld %lld\n", EndName(reason), exitCode,
+                static_cast<long long>(polls), static_cast<long long>(waits));
   return line;
 }
 
@@ -293,7 +295,7 @@ std::string ReplayText(const Replay& replay) {
   for (const uint32_t seed : replay.randomizeSeeds) out += ReplayRandomizeLine(seed).text;
   for (const PitReading& reading : replay.timerReadings) out += ReplayTimerLine(reading).text;
   for (const ReplayInput& input : replay.inputs) out += ReplayInputLine(input).text;
-  out += ReplayEndLine(replay.endReason, replay.exitCode, replay.endPolls).text;
+  out += ReplayEndLine(replay.endReason, replay.exitCode, replay.endPolls, replay.endWaits).text;
   return out;
 }
 

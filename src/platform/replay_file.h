@@ -8,10 +8,13 @@
 //   timer COUNT TICKS            one reading of the interval timer (latched count, BIOS tick count)
 //   key POLLS CODE SCAN MICROS   a keystroke that entered the buffer after POLLS keyboard polls
 //   break POLLS CHECKS MICROS    Ctrl-Break, after POLLS polls and CHECKS Ctrl-Break tests of console output
-//   end REASON EXIT POLLS        how the run ended, after how many polls
+//   end REASON EXIT POLLS WAITS  how the run ended, after how many whole polls and waits
 //
-// A keyboard poll is a call of KeyPressed or ReadKey. MICROS is the clock when it happened, used only to
-// pace a replay; the poll counts alone decide what the program sees.
+// A keyboard poll is a call of KeyPressed or ReadKey; a wait is a Delay (of more than 0 ms) or a paced
+// frame (WaitRetrace). MICROS is the clock when it happened, used only to pace a replay; the poll counts
+// alone decide what the program sees. A run stopped from outside (its keys used up, a time limit, the
+// window closed) stopped inside the poll or wait after those it made whole, and its replay stops as that
+// one begins.
 #pragma once
 
 #include <cstdint>
@@ -44,7 +47,8 @@ struct Replay {
   std::vector<ReplayInput> inputs;
   EndReason endReason = EndReason::Halt;
   int exitCode = 0;
-  int64_t endPolls = 0;
+  int64_t endPolls = 0;  // polls made whole before the end
+  int64_t endWaits = 0;  // waits made whole before the end
 };
 
 // Reads a recording. On a mistake returns nothing and sets `error` to "line N: what is wrong".
@@ -59,7 +63,7 @@ std::string ReplayHeaderLines(uint32_t seed, bool seedFixed);
 ReplayLine ReplayRandomizeLine(uint32_t seed);
 ReplayLine ReplayTimerLine(PitReading reading);
 ReplayLine ReplayInputLine(const ReplayInput& input);
-ReplayLine ReplayEndLine(EndReason reason, int exitCode, int64_t polls);
+ReplayLine ReplayEndLine(EndReason reason, int exitCode, int64_t polls, int64_t waits);
 // The whole file of a replay: header, Randomize seeds, timer readings, inputs, end.
 std::string ReplayText(const Replay& replay);
 

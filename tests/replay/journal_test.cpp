@@ -103,6 +103,7 @@ class Journal : public ::testing::Test {
     hooks.program = program;
     const ProgramEnd end = RunProgram(hooks);
     clock_ = backend.NowMicros();
+    polls_ = KeyboardPollsMade();
     InstallBackend(nullptr);
     error_.clear();
     finished_ = FinishJournal(end, error_);
@@ -113,6 +114,7 @@ class Journal : public ::testing::Test {
   std::string error_;
   bool finished_ = false;
   int64_t clock_ = 0;
+  int64_t polls_ = 0;
 };
 
 TEST_F(Journal, AReplaySeesEveryKeyAtThePollItWasSeenAt) {
@@ -144,7 +146,7 @@ TEST_F(Journal, ThePollCountsDecideNotTheRecordedClock) {
       "key 0 120 0 2500000\n"  // visible to poll 1, the first KeyPressed
       "key 3 0 72 2500100\n"   // came during the wait after poll 3
       "key 3 113 0 9000000\n"
-      "end halt 3 9\n";
+      "end halt 3 9 1\n";
   EXPECT_EQ(Replay(PollingProgram, text).exitCode, 3);
   EXPECT_TRUE(finished_) << error_;
   // An extended key gives two codes, each read by a poll of its own.
@@ -153,7 +155,7 @@ TEST_F(Journal, ThePollCountsDecideNotTheRecordedClock) {
 
   // A ReadKey that waited for its key when recorded waits until the key's moment in the replay, so the
   // window shows a replay at its own pace.
-  Replay(ReadingProgram, "zelmor-replay 1\nseed 1 fixed\nkey 0 120 0 2500000\nkey 1 113 0 2600000\nend halt 0 2\n");
+  Replay(ReadingProgram, "zelmor-replay 1\nseed 1 fixed\nkey 0 120 0 2500000\nkey 1 113 0 2600000\nend halt 0 2 0\n");
   EXPECT_TRUE(finished_) << error_;
   EXPECT_EQ(gSeen, (std::vector<Seen>{{120, 1}, {113, 2}}));
   EXPECT_EQ(clock_, 2600000);
@@ -199,7 +201,7 @@ TEST_F(Journal, TheRecordedSeedAndTimerReadingsComeBack) {
   // A window recording: the seed came from the clock, the timer ran on real time.
   const ProgramEnd end = Replay(SeedAndTimerProgram,
                                 "zelmor-replay 1\nseed 0 clock\nrandomize 777\n"
-                                "timer 100 5\ntimer 60000 9\nend halt 0 0\n");
+                                "timer 100 5\ntimer 60000 9\nend halt 0 0 0\n");
   EXPECT_EQ(end.reason, EndReason::Halt);
   EXPECT_TRUE(finished_) << error_;
   ASSERT_EQ(gReadings.size(), 2u);
@@ -220,7 +222,7 @@ TEST_F(Journal, TheRecordedSeedAndTimerReadingsComeBack) {
   Run(SeedAndTimerProgram, KeyScript{}, HeadlessLimits{});
   EXPECT_TRUE(finished_) << error_;
   const std::string file = ReadText(file_);
-  EXPECT_NE(file.find("\nseed 5 clock\nrandomize 0\ntimer 65535 0\ntimer 65535 0\nend halt 0 0\n"), std::string::npos)
+  EXPECT_NE(file.find("\nseed 5 clock\nrandomize 0\ntimer 65535 0\ntimer 65535 0\nend halt 0 0 0\n"), std::string::npos)
       << file;
 }
 
@@ -232,19 +234,24 @@ TEST_F(Journal, AReplayThatNoLongerMatchesSaysWhere) {
     std::string error;
   };
   const Case cases[] = {
-      {ReadingProgram, "key 0 97 0 0\nend halt 0 3\n",
-       "at keyboard poll 2 the program waits for a key, but the recording has no more keys (it ended after 3 polls)"},
-      {ReadingProgram, "key 0 97 0 0\nkey 5 113 0 0\nend halt 0 6\n",
+      {ReadingProgram, "key 0 97 0 0\nend halt 0 3 0\n",
+       "at keyboard poll 2 the program waits for a key, but the recording has no more keys"},
+      {ReadingProgram, "key 0 97 0 0\nkey 5 113 0 0\nend halt 0 6 0\n",
        "at keyboard poll 2 the program waits for a key, but the recorded run's next key came at poll 6"},
-      {ReadingProgram, "key 0 113 0 0\nend halt 0 4\n",
-       "the program ended after 1 keyboard polls with exit code 0; the recorded run ended after 4 polls (exit code 0)"},
-      {ReadingProgram, "key 0 113 0 0\nend halt 2 1\n",
-       "the program ended after 1 keyboard polls with exit code 0; the recorded run ended after 1 polls (exit code 2)"},
-      {PollingProgram, "end halt 0 50\n",
-       "the program goes on to keyboard poll 51, but the recorded run ended after 50 polls (exit code 0)"},
-      {SeedAndTimerProgram, "timer 1 1\nend halt 0 0\n",
+      {ReadingProgram, "key 0 113 0 0\nend halt 0 4 0\n",
+       "the program ended after 1 keyboard polls and 0 waits with exit code 0; the recorded run ended after 4 polls "
+       "and 0 waits (exit code 0)"},
+      {ReadingProgram, "key 0 113 0 0\nend halt 2 1 0\n",
+       "the program ended after 1 keyboard polls and 0 waits with exit code 0; the recorded run ended after 1 polls "
+       "and 0 waits (exit code 2)"},
+      {PollingProgram, "end halt 0 50 100\n",
+       "the program goes on to keyboard poll 52, but the recorded run ended after 50 keyboard polls and 100 waits "
+       "(exit code 0)"},
+      {PollingProgram, "end halt 0 50 10\n",
+       "the program goes on to wait 12, but the recorded run ended after 50 keyboard polls and 10 waits (exit code 0)"},
+      {SeedAndTimerProgram, "timer 1 1\nend halt 0 0 0\n",
        "the program reads the interval timer more often than the recorded run (1 times)"},
-      {SeedAndTimerProgram, "timer 1 1\ntimer 1 1\ntimer 1 1\nend halt 0 0\n",
+      {SeedAndTimerProgram, "timer 1 1\ntimer 1 1\ntimer 1 1\nend halt 0 0 0\n",
        "the program took 2 timer readings; the recording has 3"},
   };
   for (const Case& c : cases) {
@@ -259,17 +266,23 @@ TEST_F(Journal, AReplayOfAStoppedRunStopsWhereItStopped) {
   const ProgramEnd recorded = Record(ReadingProgram, "\"abc\"");
   ASSERT_EQ(recorded.reason, EndReason::KeysExhausted);
   const std::vector<Seen> seen = gSeen;
+  const int64_t polls = polls_;
   const ProgramEnd replayed = Replay(ReadingProgram);
   EXPECT_EQ(replayed.reason, EndReason::KeysExhausted);
   EXPECT_TRUE(finished_) << error_;
   EXPECT_EQ(gSeen, seen);
+  EXPECT_EQ(polls_, polls);
 
-  // Recorded until a time limit in the middle of the polling.
+  // Recorded until a time limit in the middle of a wait between polls: the replay stops as that wait begins.
   Record(PollingProgram, "\"ab\"", HeadlessLimits{-1, 100000});
+  ASSERT_NE(ReadText(file_).find("\nend time-limit 0 "), std::string::npos);
   const std::vector<Seen> polled = gSeen;
-  EXPECT_EQ(Replay(PollingProgram).reason, EndReason::KeysExhausted);
+  const int64_t pollsToTheLimit = polls_;
+  EXPECT_EQ(Replay(PollingProgram).reason, EndReason::TimeLimit);
   EXPECT_TRUE(finished_) << error_;
   EXPECT_EQ(gSeen, polled);
+  EXPECT_EQ(polls_, pollsToTheLimit);
+  EXPECT_GT(clock_, 100000 - 7000);
 }
 
 }  // namespace

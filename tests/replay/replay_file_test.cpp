@@ -21,7 +21,7 @@ constexpr const char* kGood =
     "key 4 0 72 3500000\n"
     "break 4 2 3500000\n"
     "key 9 13 0 4000000\n"
-    "end window-closed 0 12";
+    "end window-closed 0 12 30";
 
 TEST(ReplayFile, ReadsEveryItem) {
   std::string error;
@@ -43,6 +43,7 @@ TEST(ReplayFile, ReadsEveryItem) {
   EXPECT_EQ(replay->inputs[3].micros, 4000000);
   EXPECT_EQ(replay->endReason, EndReason::WindowClosed);
   EXPECT_EQ(replay->endPolls, 12);
+  EXPECT_EQ(replay->endWaits, 30);
 }
 
 TEST(ReplayFile, WrittenTextReadsBackTheSame) {
@@ -54,7 +55,7 @@ TEST(ReplayFile, WrittenTextReadsBackTheSame) {
   ASSERT_TRUE(again) << error;
   EXPECT_EQ(ReplayText(*again), text);
   EXPECT_NE(text.find("key 4 0 72 3500000\nbreak 4 2 3500000\n"), std::string::npos) << text;
-  EXPECT_NE(text.find("end window-closed 0 12\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("end window-closed 0 12 30\n"), std::string::npos) << text;
 }
 
 TEST(ReplayFile, RefusesMistakesNamingTheirLine) {
@@ -84,11 +85,11 @@ TEST(ReplayFile, RefusesMistakesNamingTheirLine) {
       {head + "key 5 32 0 0\nkey 4 32 0 0\n", "line 4: the poll count goes back from 5 to 4"},
       {head + "key 5 32 0 10\nkey 5 32 0 9\n", "line 4: the clock goes back from 10 to 9"},
       {head + "press 0 32\n", "line 3: unknown item \"press\""},
-      {head + "end halt 0\n", "line 3: end needs REASON EXIT POLLS"},
-      {head + "end crash 0 5\n", "line 3: end: \"crash\" is not an ending"},
-      {head + "end replay-mismatch 0 5\n", "line 3: end: \"replay-mismatch\" is not an ending"},
-      {head + "key 6 32 0 0\nend halt 0 5\n", "line 4: the run ends after 5 polls, before its last input"},
-      {head + "end halt 0 5\ntimer 1 1\n", "line 4: nothing may follow the end line"},
+      {head + "end halt 0 5\n", "line 3: end needs REASON EXIT POLLS WAITS"},
+      {head + "end crash 0 5 0\n", "line 3: end: \"crash\" is not an ending"},
+      {head + "end replay-mismatch 0 5 0\n", "line 3: end: \"replay-mismatch\" is not an ending"},
+      {head + "key 6 32 0 0\nend halt 0 5 0\n", "line 4: the run ends after 5 polls, before its last input"},
+      {head + "end halt 0 5 0\ntimer 1 1\n", "line 4: nothing may follow the end line"},
       {head + "timer 1 1\n", "line 4: the recording stops without its end line"},
       {head + "key 1 32 0 5", "line 3: the recording stops without its end line"},
       {head + "key\t1\x01 32 0 5\n", "line 3: key: \"1?\" is not a whole number"},
