@@ -137,7 +137,10 @@ bool StartRecording(const std::string& path, std::string& error) {
 void StartReplay(Replay replay) {
   ResetJournal();
   Journal& j = TheJournal();
-  SetRandomSeed(replay.seed, replay.seedFixed);
+  // The generator's own state, as recorded: whatever a --seed is turned into, it was turned into it then.
+  Machine& m = TheMachine();
+  m.randSeed = replay.seed;
+  m.seedFixed = replay.seedFixed;
   j.replay = std::move(replay);
   j.mode = Mode::Replaying;
 }

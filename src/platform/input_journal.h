@@ -26,8 +26,8 @@ namespace zelmor {
 // Reads a recording from `path`; on failure `error` says why ("FILE: line N: ...").
 bool LoadReplayFile(const std::string& path, Replay& replay, std::string& error);
 
-// Starts writing a recording of the run about to start to `path`, with the Machine's random seed as set
-// now. False (and `error`) when the file cannot be made.
+// Starts writing a recording of the run about to start to `path`, with the random generator's state as
+// set now. False (and `error`) when the file cannot be made.
 bool StartRecording(const std::string& path, std::string& error);
 // Starts replaying: seeds the random generator and hands out the recorded seeds, readings and keys.
 void StartReplay(Replay replay);

@@ -3,7 +3,8 @@
 // one item a line, in the order things happened (docs/replay.md describes it):
 //
 //   zelmor-replay 1              the format and its version
-//   seed N fixed|clock           the random seed at start; "clock": each Randomize seeds from the clock
+//   seed N fixed|clock           the random generator's state at start; "clock": each Randomize seeds it
+//                                from the clock
 //   randomize N                  the seed a Randomize took from the clock
 //   timer COUNT TICKS            one reading of the interval timer (latched count, BIOS tick count)
 //   key POLLS CODE SCAN MICROS   a keystroke that entered the buffer after POLLS keyboard polls

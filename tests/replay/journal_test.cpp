@@ -211,12 +211,12 @@ TEST_F(Journal, TheRecordedSeedAndTimerReadingsComeBack) {
   EXPECT_EQ(gReadings[1].ticks, 9);
   const std::vector<int> drawn = gDrawn;
   ResetMachine();
-  SetRandomSeed(777, true);
+  TheMachine().randSeed = 777;
   EXPECT_EQ(drawn, (std::vector<int>{Random(1000), Random(1000), Random(1000)}));
 
   // And a recording of the same program writes them.
   ResetMachine();
-  SetRandomSeed(5, false);
+  TheMachine().randSeed = 5;
   std::string error;
   ASSERT_TRUE(StartRecording(file_.string(), error)) << error;
   Run(SeedAndTimerProgram, KeyScript{}, HeadlessLimits{});

@@ -19,7 +19,7 @@ zpid=""
 cleanup() {
   [ -n "$zpid" ] && kill "$zpid" 2>/dev/null
   [ -n "$xpid" ] && kill "$xpid" 2>/dev/null
-  rm -rf "$work"
+  [ -n "${KEEP:-}" ] && echo "kept $work" || rm -rf "$work"
 }
 trap cleanup EXIT
 status=0
@@ -66,14 +66,15 @@ close_and_wait() {
   zpid=""
 }
 
-# Record: through the title, the sign-in, a little steering and the end-of-game menu, then close.
+# Record: through the title, the calibration, the sign-in, a little steering and the end-of-game menu,
+# then close.
 mkdir play && cd play || exit 1
 DISPLAY=$disp "$zelmor" --scale 1 --mute --record ../window.replay >stdout 2>../stderr &
 zpid=$!
 find_window || fail "no window appeared"
 sleep 2.5
 key space
-sleep 1
+sleep 7.5  # the speed calibration: 64 waits of 100 ms
 type_text "Win"
 key Return
 sleep 0.3
