@@ -56,10 +56,33 @@ in_root zelmor --version
 echo "== man zelmor"
 in_root sh -c 'MANWIDTH=80 man zelmor 2>&1 | head -12'
 in_root sh -c 'man -w zelmor'
-echo "== a headless game from the installed files"
-in_root sh -c 'mkdir -p /tmp/play && cd /tmp/play && zelmor --headless --seed 3 \
-  --keys "wait:2000 Space wait:8000 Esc wait:2000 Esc" --dump out --verbose; echo "exit status $?"; \
-  head -c 200 out/state.json; echo; ls out'
+echo "== a headless game from the installed files: sign in, one cut straight up, Escape, N, the farewell"
+in_root sh -c 'mkdir -p /tmp/play && cd /tmp/play && zelmor --headless --seed 3 --dump out --verbose \
+  --keys "wait:500 Space \"bob\" Enter \"5\" Enter \"n\" Enter wait:1000 Up wait:3000 Esc wait:2000 \"N\" wait:2000 Space"
+  echo "exit status $?"; ls out; grep -o "\"PercentCleared\": *[0-9.]*" out/state.json; echo "zelmrec.dta:"; head -4 zelmrec.dta'
+if command -v Xvfb >/dev/null && command -v xdotool >/dev/null && command -v import >/dev/null; then
+  echo "== the window, on a display of this machine (build/chroot-window.png)"
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>build/chroot-display >/dev/null 2>&1 &
+  xpid=$!
+  for _ in $(seq 50); do [ -s build/chroot-display ] && break; sleep 0.1; done
+  disp=":$(head -1 build/chroot-display)"
+  mkdir -p "$root/tmp/.X11-unix"
+  mount --bind /tmp/.X11-unix "$root/tmp/.X11-unix" && mounted="$root/tmp/.X11-unix $mounted"
+  in_root sh -c "cd /tmp/play && DISPLAY=$disp SDL_AUDIODRIVER=dummy zelmor --scale 1 >/dev/null 2>&1; echo \"exit status \$?\"" &
+  zpid=$!
+  sleep 4
+  DISPLAY=$disp import -window root build/chroot-window.png
+  echo "   picture brightness $(convert build/chroot-window.png -format '%[fx:mean]' info:)"
+  for _ in $(seq 10); do
+    DISPLAY=$disp xdotool key Escape
+    sleep 0.5
+    kill -0 $zpid 2>/dev/null || break
+  done
+  wait $zpid
+  umount "$root/tmp/.X11-unix"
+  mounted="$root/proc"
+  kill $xpid
+fi
 echo "== zelmor without a display"
 in_root sh -c 'cd /tmp/play && timeout 20 zelmor --mute; echo "exit status $?"' 2>&1 | tail -3
 
