@@ -225,6 +225,21 @@ TEST_F(WindowBackendTest, TheGamesClockStopsWhileTheWindowIsAway) {
   }
 }
 
+std::thread gCloser;
+
+TEST_F(WindowBackendTest, ClosingTheWindowWhileAwayEndsTheRun) {
+  const int status = RunInWindow([] {
+    gCloser = std::thread([] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      CloseWindow();
+    });
+    SendWindowEvent(SDL_WINDOWEVENT_MINIMIZED);
+    for (;;) Delay(1000);  // held while minimised; the close ends the run
+  });
+  gCloser.join();
+  EXPECT_EQ(status, 0);
+}
+
 TEST_F(WindowBackendTest, WithNoPauseTheClockRunsOnWhileAway) {
   gAway = AwayRun{};
   gAwayEvent = SDL_WINDOWEVENT_FOCUS_LOST;
