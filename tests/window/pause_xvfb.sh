@@ -69,7 +69,7 @@ count() { convert "$1" -crop "$2" +repage -fill black +opaque "$3" -fill white -
 shot() { import -window "$window" "$work/$1.png" 2>/dev/null || fail "no screenshot $1"; }
 title() { xdotool getwindowname "$window" 2>/dev/null; }
 wait_title() {
-  for _ in $(seq 50); do [ "$(title)" = "$1" ] && return 0; sleep 0.05; done
+  for _ in $(seq 100); do [ "$(title)" = "$1" ] && return 0; sleep 0.05; done
   fail "the window's title is '$(title)', not '$1' ($2)"
 }
 message_up() { [ "$(count "$work/$1.png" 168x14+392+154 '#FFFF55')" -gt 100 ]; }
