@@ -131,6 +131,24 @@ TEST_F(FloodFills, ClosedTrailsAndOutlinesHoldTheFill) {
   }
 }
 
+// The capture weighs the parts a trail separates before it fills one: the area a fill would cover,
+// measured without a pixel changing.
+TEST_F(FloodFills, RegionAreaCountsWhatAFillWouldCoverAndDrawsNothing) {
+  FillWithNoise(5);
+  SetColor(Blue);
+  SetLineStyle(SolidLn, 0, ThickWidth);
+  Rectangle(100, 60, 400, 250);
+  Line(40, 321, 600, 30);
+  const Page before = Snapshot();
+  for (const auto& [x, y] : {std::pair{250, 150}, {500, 300}, {20, 20}, {100, 60}}) {
+    const std::vector<bool> region = RegionAround(x, y, Blue);
+    const long expected = static_cast<long>(std::count(region.begin(), region.end(), true));
+    EXPECT_EQ(RegionArea(x, y, Blue), expected) << x << "," << y;
+  }
+  EXPECT_EQ(RegionArea(-1, 5, Blue), 0);
+  EXPECT_EQ(Snapshot(), before);
+}
+
 TEST_F(FloodFills, ASeedOnTheBorderOrOffTheScreenFillsNothing) {
   const std::pair<int, int> seeds[] = {{39, 100}, {300, 29}, {0, 0}, {-1, 100}, {640, 100}, {100, 350},
                                        {INT_MIN, INT_MAX}};

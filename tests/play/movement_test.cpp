@@ -93,5 +93,34 @@ TEST_F(Movement, AKeyAlongTheRunOnlyPutsTheProbesOffAndAtTheStopCostsOneTick) {
   EXPECT_EQ(Game.playerY, 327 - 12);
 }
 
+// A cut that runs round over its own trail (its grid points show red again where two steps met) is not
+// bounded by the field: when its turns would fill the Trail, the cut fails like a touched one, and the
+// probes simply stop at their capacity.
+TEST_F(Movement, ACutThatWouldOverfillItsTrailFails) {
+  const auto turnUpWith = [this](int trailCount, int64_t untilMs) {
+    Game.playerY = Game.prevY = 201;  // running right across the field
+    Game.colorAhead = Red;
+    Game.dirX = 4;
+    Game.dirY = 0;
+    Game.stepsOnRed = 30;
+    Game.trailCount = static_cast<int16_t>(trailCount);
+    Run("Up", 1000, untilMs);
+  };
+  turnUpWith(kTrailCapacity - 3, 2);
+  EXPECT_EQ(Game.trailCount, kTrailCapacity - 2) << "a turn that fits is recorded, with room to close";
+  EXPECT_EQ(Game.lives, 6);
+
+  ResetMarker();
+  turnUpWith(kTrailCapacity - 2, 300);
+  EXPECT_EQ(Game.lives, 5) << "the turn that would not fit cost the cut";
+  EXPECT_EQ(Game.trailCount, 0);
+  EXPECT_EQ(Game.playerY, 327);
+
+  Game.probeCount = kProbeCapacity;
+  Game.stepsOnRed = Game.nextProbeStep = 40;
+  TickLine();
+  EXPECT_EQ(Game.probeCount, kProbeCapacity);
+}
+
 }  // namespace
 }  // namespace zelmor::play_test
