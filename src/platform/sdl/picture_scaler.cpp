@@ -13,13 +13,17 @@ constexpr int kFracBits = 7;  // weights 0-128
 constexpr int kOne = 1 << kFracBits;
 
 // A palette colour with each channel in a 16-bit lane (blue lowest), so that a weight of up to 128 times a
-// channel stays in its lane: two colours are blended in one multiply-add each.
+// channel stays in its lane: two colours are blended in one multiply-add each. For the second blend,
+// across, red and blue go in 32-bit lanes of one word and green in another.
 struct LanePalette {
   uint64_t lanes[16];
-  LanePalette() : lanes{} {
+  uint64_t redBlue[16], green[16];
+  LanePalette() : lanes{}, redBlue{}, green{} {
     for (int i = 0; i < 16; ++i) {
       const uint64_t c = kPalette[i];
       lanes[i] = (c & 0xFF) | ((c >> 8) & 0xFF) << 16 | ((c >> 16) & 0xFF) << 32;
+      redBlue[i] = (c & 0xFF) | ((c >> 16) & 0xFF) << 32;
+      green[i] = (c >> 8) & 0xFF;
     }
   }
 };
@@ -123,7 +127,7 @@ void PictureScaler::Paint(const uint8_t* indices, const PixelRect& area, uint32_
   if (x0 >= x1 || y0 >= y1) return;
   const int from = columns_[static_cast<std::size_t>(x0)].first;
   const int to = columns_[static_cast<std::size_t>(x1 - 1)].second;
-  uint64_t blended[kScreenWidth];  // one row of the picture, blended between its two rows, in lanes
+  uint64_t redBlue[kScreenWidth], green[kScreenWidth];  // a row of the picture blended between two, in lanes
   uint32_t colours[kScreenWidth];  // the same as pixels
   const uint32_t* previous = nullptr;
   for (int y = y0; y < y1; ++y) {
@@ -163,7 +167,9 @@ void PictureScaler::Paint(const uint8_t* indices, const PixelRect& area, uint32_
     }
     const uint64_t wTop = static_cast<uint64_t>(kOne - r.weight), wBottom = static_cast<uint64_t>(r.weight);
     for (int c = from; c <= to; ++c) {
-      blended[c] = kLanes.lanes[top[c] & 15] * wTop + kLanes.lanes[bottom[c] & 15] * wBottom;
+      const int t = top[c] & 15, b = bottom[c] & 15;
+      redBlue[c] = kLanes.redBlue[t] * wTop + kLanes.redBlue[b] * wBottom;
+      green[c] = kLanes.green[t] * wTop + kLanes.green[b] * wBottom;
     }
     for (int x = x0; x < x1; ++x) {
       const Tap& t = columns_[static_cast<std::size_t>(x)];
@@ -171,15 +177,11 @@ void PictureScaler::Paint(const uint8_t* indices, const PixelRect& area, uint32_
         row[x] = colours[t.first];
         continue;
       }
-      // Channels of two blended pixels, each up to 128 x 255, times weights of up to 128: out of the lanes.
-      const uint64_t a = blended[t.first], b = blended[t.second];
-      const uint32_t wa = static_cast<uint32_t>(kOne - t.weight), wb = static_cast<uint32_t>(t.weight);
-      uint32_t pixel = 0;
-      for (int lane = 0; lane < 3; ++lane) {
-        const uint32_t ca = static_cast<uint32_t>(a >> (16 * lane)) & 0xFFFF;
-        const uint32_t cb = static_cast<uint32_t>(b >> (16 * lane)) & 0xFFFF;
-        pixel |= ((ca * wa + cb * wb) >> (2 * kFracBits)) << (8 * lane);
-      }
+      // Channels of two blended pixels, each up to 128 x 255, times weights of up to 128: 22 bits each.
+      const uint64_t wa = static_cast<uint64_t>(kOne - t.weight), wb = static_cast<uint64_t>(t.weight);
+      const uint64_t rb = (redBlue[t.first] * wa + redBlue[t.second] * wb) >> (2 * kFracBits);
+      const uint64_t g = (green[t.first] * wa + green[t.second] * wb) >> (2 * kFracBits);
+      const uint32_t pixel = static_cast<uint32_t>((rb & 0xFF) | (g & 0xFF) << 8 | ((rb >> 32) & 0xFF) << 16);
       row[x] = pixel;
     }
   }

@@ -3,6 +3,7 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -52,6 +53,30 @@ bool HasGraphicsDevice() {
   return false;
 }
 #endif
+
+// The first and the last byte in which two rows of the screen differ (they do differ), eight at a time.
+uint64_t Word(const uint8_t* p) {
+  uint64_t w;
+  std::memcpy(&w, p, sizeof w);
+  return w;
+}
+static_assert(kScreenWidth % 8 == 0);
+// The number of whole bytes of `diff` before its first differing byte in memory order, from the front or
+// from the back.
+int BytesBefore(uint64_t diff, bool fromFront) {
+  const bool lowFirst = std::endian::native == std::endian::little;
+  return (fromFront == lowFirst ? std::countr_zero(diff) : std::countl_zero(diff)) / 8;
+}
+int FirstDifference(const uint8_t* a, const uint8_t* b) {
+  int x = 0;
+  while (Word(a + x) == Word(b + x)) x += 8;
+  return x + BytesBefore(Word(a + x) ^ Word(b + x), true);
+}
+int LastDifference(const uint8_t* a, const uint8_t* b) {
+  int x = kScreenWidth - 8;
+  while (Word(a + x) == Word(b + x)) x -= 8;
+  return x + 7 - BytesBefore(Word(a + x) ^ Word(b + x), false);
+}
 
 // The window's surface is written as 0x00RRGGBB pixels.
 bool TakesOurPixels(const SDL_Surface* surface) {
@@ -116,9 +141,7 @@ void FindChanges(const uint8_t* before, const uint8_t* now, ScreenChanges& chang
       const uint8_t* a = before + y * kScreenWidth;
       const uint8_t* b = now + y * kScreenWidth;
       if (std::memcmp(a, b, kScreenWidth) == 0) continue;
-      int l = 0, r = kScreenWidth - 1;
-      while (a[l] == b[l]) ++l;
-      while (a[r] == b[r]) --r;
+      const int l = FirstDifference(a, b), r = LastDifference(a, b);
       left = std::min(left, l);
       right = std::max(right, r);
       if (top < 0) top = y;
