@@ -20,7 +20,7 @@
 namespace zelmor {
 namespace {
 
-TEST(FindChanges, GivesOneRectangleABandAroundWhatDiffers) {
+TEST(FindChanges, GivesARectangleAroundEachClusterOfChangesInABandOfRows) {
   struct Case {
     std::vector<std::pair<int, int>> pixels;  // (x, y) that change
     std::vector<PixelRect> rects;
@@ -28,9 +28,13 @@ TEST(FindChanges, GivesOneRectangleABandAroundWhatDiffers) {
   const Case cases[] = {
       {{}, {}},
       {{{5, 3}}, {{5, 3, 1, 1}}},
-      {{{0, 0}, {639, 7}}, {{0, 0, 640, 8}}},                      // one band, corner to corner
+      {{{0, 0}, {639, 7}}, {{0, 0, 1, 1}, {639, 7, 1, 1}}},        // one band, corner to corner
+      {{{100, 2}, {140, 5}}, {{100, 2, 41, 4}}},                   // close together: one rectangle
+      {{{100, 2}, {149, 5}}, {{100, 2, 1, 1}, {149, 5, 1, 1}}},    // 48 pixels apart
+      {{{0, 0}, {100, 1}, {200, 2}, {300, 3}, {400, 4}, {500, 5}, {600, 6}},  // the sixth takes in the rest
+       {{0, 0, 1, 1}, {100, 1, 1, 1}, {200, 2, 1, 1}, {300, 3, 1, 1}, {400, 4, 1, 1}, {500, 5, 101, 2}}},
       {{{10, 7}, {20, 8}}, {{10, 7, 1, 1}, {20, 8, 1, 1}}},        // across a band's edge
-      {{{100, 349}, {300, 345}}, {{100, 345, 201, 5}}},            // the last, short band
+      {{{100, 349}, {300, 345}}, {{100, 349, 1, 1}, {300, 345, 1, 1}}},  // the last, short band
       {{{1, 1}, {2, 100}, {3, 200}}, {{1, 1, 1, 1}, {2, 100, 1, 1}, {3, 200, 1, 1}}},
   };
   std::vector<uint8_t> before(kScreenWidth * kScreenHeight, 4);

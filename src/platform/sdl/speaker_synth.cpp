@@ -52,6 +52,11 @@ void SpeakerSynth::Apply(const Edge& edge) {
 }
 
 void SpeakerSynth::Render(int16_t* out, int count) {
+  if (Idle()) {  // silence with nothing to come: what the loop below would give, at once
+    std::fill(out, out + count, int16_t{0});
+    position_ += count;
+    return;
+  }
   const double step = 1.0 / ramp_;
   for (int i = 0; i < count; ++i, ++position_) {
     while (pendingCount_ > 0 && pending_[pendingHead_].at <= position_) {

@@ -22,26 +22,49 @@ namespace zelmor {
 
 namespace {
 
-constexpr int kPixelCount = kScreenWidth * kScreenHeight;
 // With nothing to show, the window and a wait for a key still look around this often.
 constexpr int64_t kIdleWakeMicros = 500000;
+// Frames that came this recently are likely to go on coming.
+constexpr int64_t kFramesFlowMicros = 200000;
 
 bool Phase(int64_t now, int64_t half) { return (now / half) % 2 == 0; }
 
-// Whether `a` shows something else than `b`.
-bool ShowsOtherThan(const Machine& a, const Machine& b) {
-  if (a.mode != b.mode) return true;
-  if (a.mode == DisplayMode::Graphics) return std::memcmp(a.framebuffer, b.framebuffer, kPixelCount) != 0;
-  return a.cursorCol != b.cursorCol || a.cursorRow != b.cursorRow ||
-         std::memcmp(a.textBuffer, b.textBuffer, kTextBufferBytes) != 0;
+// Brings `to` up to `from`: the text screen, the mode and the cursor, and the rows of the graphics page that
+// differ, which are added to `rows`. Returns whether the picture `from` shows differs from the one `to`
+// showed (in text mode the graphics page keeps its content unseen).
+bool UpdateScreen(const Machine& from, Machine& to, ChangedRows& rows) {
+  const bool modeChanged = from.mode != to.mode;
+  const bool textChanged = from.cursorCol != to.cursorCol || from.cursorRow != to.cursorRow ||
+                           std::memcmp(from.textBuffer, to.textBuffer, kTextBufferBytes) != 0;
+  bool pageChanged = false;
+  for (int y = 0; y < kScreenHeight; ++y) {
+    const uint8_t* a = from.framebuffer + y * kScreenWidth;
+    uint8_t* b = to.framebuffer + y * kScreenWidth;
+    if (std::memcmp(a, b, kScreenWidth) == 0) continue;
+    std::memcpy(b, a, kScreenWidth);
+    rows.rows.set(static_cast<std::size_t>(y));
+    pageChanged = true;
+  }
+  if (textChanged) {
+    std::memcpy(to.textBuffer, from.textBuffer, kTextBufferBytes);
+    to.cursorCol = from.cursorCol;
+    to.cursorRow = from.cursorRow;
+  }
+  to.mode = from.mode;
+  return modeChanged || (from.mode == DisplayMode::Graphics ? pageChanged : textChanged);
 }
 
-void CopyScreen(const Machine& from, Machine& to) {
-  std::memcpy(to.framebuffer, from.framebuffer, kPixelCount);
+// Copies what UpdateScreen brought into `from` over to `to`: the text screen and the graphics rows `rows`.
+void TakeScreen(const Machine& from, Machine& to, const ChangedRows& rows) {
   std::memcpy(to.textBuffer, from.textBuffer, kTextBufferBytes);
   to.mode = from.mode;
   to.cursorCol = from.cursorCol;
   to.cursorRow = from.cursorRow;
+  for (int y = 0; y < kScreenHeight; ++y) {
+    if (rows.rows.test(static_cast<std::size_t>(y))) {
+      std::memcpy(to.framebuffer + y * kScreenWidth, from.framebuffer + y * kScreenWidth, kScreenWidth);
+    }
+  }
 }
 
 }  // namespace
@@ -144,12 +167,16 @@ void WindowBackend::OfferFrame(int64_t now, bool force) {
   lastLook_ = now;
   lookOwed_ = false;
   const Machine& m = TheMachine();
+  bool wakeWindow = false;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (!ShowsOtherThan(m, *offered_)) return;
-    CopyScreen(m, *offered_);
+    if (!UpdateScreen(m, *offered_, offeredRows_)) return;
     ++offeredSerial_;
+    // While frames come the window looks for them by itself once a frame; waking it through the desktop
+    // costs more than the frame.
+    wakeWindow = displayWakeAt_ - RealMicros() > frameMicros_;
   }
+  if (!wakeWindow) return;
   SDL_Event wake{};
   wake.type = wakeEvent_;
   SDL_PushEvent(&wake);
@@ -285,7 +312,9 @@ void WindowBackend::DisplayLoop() {
       std::lock_guard<std::mutex> lock(mutex_);
       if (programDone_) return;
       if (offeredSerial_ != shownSerial_) {
-        CopyScreen(*offered_, *view_);
+        TakeScreen(*offered_, *view_, offeredRows_);
+        paintRows_.rows |= offeredRows_.rows;
+        offeredRows_ = {};
         shownSerial_ = offeredSerial_;
         fresh = true;
       }
@@ -296,9 +325,21 @@ void WindowBackend::DisplayLoop() {
         text && (Phase(now, kBlinkHalfMicros) != shownBlink_ || Phase(now, kCursorHalfMicros) != shownCursor_);
     const bool visible = (SDL_GetWindowFlags(window_) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) == 0;
     if (visible && (fresh || blinked || repaint_)) Present(now);
-    // Sleep until the program hands over a frame, the desktop has an event, or the cursor blinks.
-    const int64_t wake = text ? (now / kCursorHalfMicros + 1) * kCursorHalfMicros : now + kIdleWakeMicros;
+    if (fresh) lastFresh_ = now;
+    // Sleep until the program hands over a frame, the desktop has an event, or the cursor blinks; while
+    // frames come, only until the next one is due.
+    int64_t wake = text ? (now / kCursorHalfMicros + 1) * kCursorHalfMicros : now + kIdleWakeMicros;
+    if (now - lastFresh_ < kFramesFlowMicros) wake = std::min(wake, now + frameMicros_);
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (offeredSerial_ != shownSerial_ || programDone_) continue;  // came meanwhile
+      displayWakeAt_ = wake;
+    }
     SDL_WaitEventTimeout(nullptr, static_cast<int>(std::max<int64_t>(1, (wake - now + 999) / 1000)));
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      displayWakeAt_ = 0;  // awake: a frame handed over now is looked at without a wake-up
+    }
   }
 }
 
@@ -421,7 +462,8 @@ void WindowBackend::Present(int64_t now) {
   render.blinkVisible = Phase(now, kBlinkHalfMicros);
   render.cursorVisible = view_->mode == DisplayMode::Text && Phase(now, kCursorHalfMicros);
   if (repaint_) painter_.Invalidate();
-  painter_.Paint(*view_, render);  // presents only what changed
+  painter_.Paint(*view_, render, paintRows_);  // presents only what changed
+  paintRows_ = {};
   shownBlink_ = render.blinkVisible;
   shownCursor_ = Phase(now, kCursorHalfMicros);
   repaint_ = false;

@@ -106,7 +106,9 @@ class WindowBackend final : public Backend {
   bool programDone_ = false;
   bool pauseWanted_ = false;  // minimised or unfocused, and pausing is on
   std::unique_ptr<Machine> offered_;  // the screen as the program last handed it over
+  ChangedRows offeredRows_;               // its graphics rows that changed since the window took it
   uint64_t offeredSerial_ = 0;
+  int64_t displayWakeAt_ = 0;  // when the window wakes by itself to look for a frame (real clock; 0: awake)
 
   // Program thread only.
   int64_t lastLook_ = -1000000;  // when the screen was last compared with the one handed over
@@ -122,7 +124,9 @@ class WindowBackend final : public Backend {
   uint32_t wakeEvent_ = 0;  // the event the program thread sends when it has handed over a frame
   std::string windowError_;
   std::unique_ptr<Machine> view_;  // what the window paints from
+  ChangedRows paintRows_;             // its graphics rows that changed since the window was painted
   uint64_t shownSerial_ = 0;
+  int64_t lastFresh_ = -1000000;  // when the window last took a new frame
   bool shownBlink_ = false, shownCursor_ = false;
   bool repaint_ = true;
   int shotNumber_ = 0;

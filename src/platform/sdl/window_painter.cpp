@@ -78,6 +78,14 @@ int LastDifference(const uint8_t* a, const uint8_t* b) {
   return x + 7 - BytesBefore(Word(a + x) ^ Word(b + x), false);
 }
 
+// One row of the graphics page as colour indices 0-15, eight pixels at a time.
+void CopyIndices(const uint8_t* page, uint8_t* indices) {
+  for (int x = 0; x < kScreenWidth; x += 8) {
+    const uint64_t w = Word(page + x) & 0x0F0F0F0F0F0F0F0Full;
+    std::memcpy(indices + x, &w, sizeof w);
+  }
+}
+
 // The window's surface is written as 0x00RRGGBB pixels.
 bool TakesOurPixels(const SDL_Surface* surface) {
   const SDL_PixelFormat* f = surface->format;
@@ -132,22 +140,54 @@ Painting ChoosePainting() {
   return OpenGlDrawnByCpu() ? Painting::WindowSurface : Painting::Renderer;
 }
 
-void FindChanges(const uint8_t* before, const uint8_t* now, ScreenChanges& changes) {
+void FindChanges(const uint8_t* before, const uint8_t* now, ScreenChanges& changes, const ChangedRows& rows) {
+  constexpr int kChunks = kScreenWidth / ScreenChanges::kChunk;
+  static_assert(kScreenWidth % ScreenChanges::kChunk == 0 && ScreenChanges::kChunk % 8 == 0);
+  // What differs in each chunk of columns within the band.
+  struct Chunk {
+    int left, right, top, bottom;
+  };
   changes.count = 0;
   for (int band = 0; band < kScreenHeight; band += ScreenChanges::kBandRows) {
     const int end = std::min(band + ScreenChanges::kBandRows, kScreenHeight);
-    int left = kScreenWidth, right = -1, top = -1, bottom = -1;
+    Chunk chunks[kChunks];
+    bool any = false;
+    for (Chunk& c : chunks) c = {kScreenWidth, -1, -1, -1};
     for (int y = band; y < end; ++y) {
       const uint8_t* a = before + y * kScreenWidth;
       const uint8_t* b = now + y * kScreenWidth;
-      if (std::memcmp(a, b, kScreenWidth) == 0) continue;
-      const int l = FirstDifference(a, b), r = LastDifference(a, b);
-      left = std::min(left, l);
-      right = std::max(right, r);
-      if (top < 0) top = y;
-      bottom = y;
+      if (!rows.rows.test(static_cast<std::size_t>(y)) || std::memcmp(a, b, kScreenWidth) == 0) continue;
+      const int first = FirstDifference(a, b), last = LastDifference(a, b);
+      for (int k = first / ScreenChanges::kChunk; k <= last / ScreenChanges::kChunk; ++k) {
+        const int x0 = k * ScreenChanges::kChunk;
+        if (std::memcmp(a + x0, b + x0, ScreenChanges::kChunk) == 0) continue;
+        int l = x0, r = x0 + ScreenChanges::kChunk - 1;
+        while (a[l] == b[l]) ++l;
+        while (a[r] == b[r]) --r;
+        Chunk& c = chunks[k];
+        c.left = std::min(c.left, l);
+        c.right = std::max(c.right, r);
+        if (c.top < 0) c.top = y;
+        c.bottom = y;
+        any = true;
+      }
     }
-    if (top >= 0) changes.rects[changes.count++] = {left, top, right - left + 1, bottom - top + 1};
+    if (!any) continue;
+    // Clusters of changed chunks, from the left; the last one allowed takes in all the rest.
+    const int firstRect = changes.count;
+    for (int k = 0; k < kChunks; ++k) {
+      const Chunk& c = chunks[k];
+      if (c.top < 0) continue;
+      PixelRect* last = changes.count > firstRect ? &changes.rects[changes.count - 1] : nullptr;
+      const bool join = last != nullptr && (c.left - (last->x + last->w) < ScreenChanges::kGapPixels ||
+                                            changes.count - firstRect == ScreenChanges::kRectsPerBand);
+      if (!join) {
+        changes.rects[changes.count++] = {c.left, c.top, c.right - c.left + 1, c.bottom - c.top + 1};
+        continue;
+      }
+      const int top = std::min(last->y, c.top), bottom = std::max(last->y + last->h - 1, c.bottom);
+      *last = {last->x, top, c.right - last->x + 1, bottom - top + 1};
+    }
   }
 }
 
@@ -205,23 +245,45 @@ void WindowPainter::Close() {
   window_ = nullptr;
 }
 
-bool WindowPainter::Paint(const Machine& machine, const RenderOptions& render) {
+bool WindowPainter::Paint(const Machine& machine, const RenderOptions& render, const ChangedRows& changed) {
   if (window_ == nullptr) return false;
-  RenderScreenIndices(machine, render, next_.get());
+  // The text screen is drawn whole (blinking and the cursor change it without the program); of the graphics
+  // page only the rows that the program changed.
+  const bool all = whole_ || machine.mode != shownMode_ || machine.mode == DisplayMode::Text;
+  const ChangedRows rows = all ? ChangedRows::All() : changed;
+  if (all) {
+    RenderScreenIndices(machine, render, next_.get());
+  } else {
+    if (rows.rows.none()) return false;
+    for (int y = 0; y < kScreenHeight; ++y) {
+      if (rows.rows.test(static_cast<std::size_t>(y))) CopyIndices(machine.framebuffer + y * kScreenWidth, next_.get() + y * kScreenWidth);
+    }
+  }
   ScreenChanges changes;
   if (whole_) {
     changes.rects[0] = {0, 0, kScreenWidth, kScreenHeight};
     changes.count = 1;
   } else {
-    FindChanges(shown_.get(), next_.get(), changes);
+    FindChanges(shown_.get(), next_.get(), changes, rows);
   }
-  const bool presented = changes.count > 0 &&
-                         (painting_ == Painting::WindowSurface ? PaintSurface(changes) : PaintRenderer(changes));
-  if (presented) {
-    std::swap(shown_, next_);
-    whole_ = false;
+  if (changes.count == 0) return false;
+  const bool presented = painting_ == Painting::WindowSurface ? PaintSurface(changes) : PaintRenderer(changes);
+  if (!presented) {
+    whole_ = true;  // all of it again next time
+    return false;
   }
-  return presented;
+  if (all) {
+    std::memcpy(shown_.get(), next_.get(), kPixelCount);
+  } else {
+    for (int y = 0; y < kScreenHeight; ++y) {
+      if (rows.rows.test(static_cast<std::size_t>(y))) {
+        std::memcpy(shown_.get() + y * kScreenWidth, next_.get() + y * kScreenWidth, kScreenWidth);
+      }
+    }
+  }
+  shownMode_ = machine.mode;
+  whole_ = false;
+  return true;
 }
 
 bool WindowPainter::PaintSurface(const ScreenChanges& changes) {

@@ -9,6 +9,7 @@
 // Either way a frame in which nothing visible changed is not presented at all.
 #pragma once
 
+#include <bitset>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -37,16 +38,32 @@ Painting ChoosePainting();
 // driver's threads or memory stay behind here. False when it cannot be found out.
 bool OpenGlDrawnByCpu();
 
-// The changed parts of a 640x350 screen, as up to one rectangle per band of rows.
+// The changed parts of a 640x350 screen: in each band of rows, one rectangle around each cluster of
+// changes (parts further apart than kGapPixels stay apart, up to kRectsPerBand of them).
 struct ScreenChanges {
   static constexpr int kBandRows = 8;
-  static constexpr int kMaxRects = (kScreenHeight + kBandRows - 1) / kBandRows;
+  static constexpr int kChunk = 16;      // columns are looked at 16 pixels at a time
+  static constexpr int kGapPixels = 48;  // closer than this, two parts are painted as one
+  static constexpr int kRectsPerBand = 6;
+  static constexpr int kMaxRects = (kScreenHeight + kBandRows - 1) / kBandRows * kRectsPerBand;
   PixelRect rects[kMaxRects];
   int count = 0;
 };
 
-// The rectangles in which `now` differs from `before` (each 640x350 colour indices).
-void FindChanges(const uint8_t* before, const uint8_t* now, ScreenChanges& changes);
+// Which rows of the graphics page changed.
+struct ChangedRows {
+  std::bitset<kScreenHeight> rows;
+  static ChangedRows All() {
+    ChangedRows all;
+    all.rows.set();
+    return all;
+  }
+};
+
+// The rectangles in which `now` differs from `before` (each 640x350 colour indices), looking only at the
+// rows in `rows` (the others are the same).
+void FindChanges(const uint8_t* before, const uint8_t* now, ScreenChanges& changes,
+                 const ChangedRows& rows = ChangedRows::All());
 
 class WindowPainter {
  public:
@@ -65,9 +82,10 @@ class WindowPainter {
   // The window's size or content was lost (resized, exposed, fullscreen): the next Paint paints it all.
   void Invalidate() { whole_ = true; }
 
-  // Shows `machine`'s screen as `render` has it; presents only what differs from the last Paint. Returns
+  // Shows `machine`'s screen as `render` has it; presents only what differs from the last Paint. Of the
+  // graphics page only the rows `changed` are looked at (the text screen is looked at whole). Returns
   // whether anything was presented.
-  bool Paint(const Machine& machine, const RenderOptions& render);
+  bool Paint(const Machine& machine, const RenderOptions& render, const ChangedRows& changed = ChangedRows::All());
 
  private:
   bool PaintSurface(const ScreenChanges& changes);
@@ -77,6 +95,7 @@ class WindowPainter {
   Painting painting_ = Painting::WindowSurface;
   PictureShape shape_;
   bool whole_ = true;
+  DisplayMode shownMode_ = DisplayMode::Text;
   std::unique_ptr<uint8_t[]> shown_, next_;  // colour indices: what the window shows, what it is to show
 
   // The window's surface.
