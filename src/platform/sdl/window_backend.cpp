@@ -201,7 +201,9 @@ void WindowBackend::WaitUntil(int64_t deadline) {
     const int64_t now = NowMicros();
     if (now >= deadline) return;
     OfferFrame(now, false);
-    const int64_t next = NextOffer(now);
+    // A wait shorter than a frame is not broken up to hand over a frame: the wait after it does that (so
+    // play's short waits each wake the program once).
+    const int64_t next = deadline - now > frameMicros_ ? NextOffer(now) : -1;
     SleepUntil(next > now ? std::min(next, deadline) : deadline);
   }
 }
@@ -304,9 +306,14 @@ void WindowBackend::CloseWindow() {
 }
 
 void WindowBackend::DisplayLoop() {
+  bool eventsWaiting = true;
   for (;;) {
     SDL_Event event;
-    while (SDL_PollEvent(&event) != 0) HandleEvent(event);
+    // After a wait that found no event the desktop has just been asked; the next wait asks again.
+    if (eventsWaiting) {
+      while (SDL_PollEvent(&event) != 0) HandleEvent(event);
+    }
+    eventsWaiting = true;
     bool fresh = false;
     {
       std::lock_guard<std::mutex> lock(mutex_);
@@ -335,7 +342,8 @@ void WindowBackend::DisplayLoop() {
       if (offeredSerial_ != shownSerial_ || programDone_) continue;  // came meanwhile
       displayWakeAt_ = wake;
     }
-    SDL_WaitEventTimeout(nullptr, static_cast<int>(std::max<int64_t>(1, (wake - now + 999) / 1000)));
+    eventsWaiting =
+        SDL_WaitEventTimeout(nullptr, static_cast<int>(std::max<int64_t>(1, (wake - now + 999) / 1000))) != 0;
     {
       std::lock_guard<std::mutex> lock(mutex_);
       displayWakeAt_ = 0;  // awake: a frame handed over now is looked at without a wake-up
