@@ -112,37 +112,15 @@ def stored_file(browser):
     return None if value is None else base64.b64decode(value)
 
 
-def wait_stored(browser, expected, timeout=5):
+def wait_stored(browser, wanted, timeout=5):
+    """Waits until the stored high-score file is as `wanted` says; returns its bytes, or None."""
     deadline = time.monotonic() + timeout
     while time.monotonic() < deadline:
-        if stored_file(browser) == expected:
-            return True
+        data = stored_file(browser)
+        if wanted(data):
+            return data
         time.sleep(0.1)
-    return False
-
-
-def put_stored(browser, url, contents):
-    """Writes the high-score file into the storage from another page of the same site, while the game's
-    page is gone (so it cannot store its own folder over it)."""
-    browser.navigate(url + "zelmor-page.js")
-    browser.wait_for("document.readyState === 'complete'", 10)
-    data = base64.b64encode(contents).decode()
-    return browser.evaluate("""new Promise((resolve, reject) => {
-      const open = indexedDB.open('/zelmor');
-      open.onerror = () => reject(open.error);
-      open.onsuccess = () => {
-        const db = open.result;
-        const store = db.transaction(['FILE_DATA'], 'readwrite').objectStore('FILE_DATA');
-        const key = '/zelmor/zelmrec.dta';
-        const get = store.get(key);
-        get.onsuccess = () => {
-          const contents = Uint8Array.from(atob('%s'), c => c.charCodeAt(0));
-          const put = store.put({ timestamp: new Date(), mode: get.result.mode, contents }, key);
-          put.onsuccess = () => { db.close(); resolve(true); };
-          put.onerror = () => reject(put.error);
-        };
-      };
-    })""" % data)
+    return None
 
 
 def start_page(browser, url, title_text):
@@ -156,6 +134,102 @@ def start_page(browser, url, title_text):
 
 def screen_words(text):
     return bytes(text[i] for i in range(0, len(text), 2)).decode("cp437")
+
+
+class Play:
+    """Steers the marker with key events and follows the game through its state. The bouncing line moves
+    on the real clock, so a cut may meet it: each cut is tried again a few times."""
+
+    TOP, BOTTOM = 21, 327  # the rows where the marker's travel up or down ends
+
+    def __init__(self, browser, shots):
+        self.browser, self.shots = browser, shots
+        self.captures = self.lives_lost = self.levels_done = 0
+
+    def game(self):
+        return page_state(self.browser)["game"]
+
+    def wait(self, done, timeout):
+        deadline = time.monotonic() + timeout
+        while True:
+            game = self.game()
+            if done(game) or time.monotonic() > deadline:
+                return game
+            time.sleep(0.03)
+
+    def move(self, key, seconds):
+        self.browser.key(key)
+        time.sleep(seconds)
+
+    def life_lost(self, before):
+        """Waits out the life loss that took the marker back to its start."""
+        self.lives_lost += 1
+        self.wait(lambda g: g["playerY"] == self.BOTTOM and g["playerX"] == 320 and g["trailCount"] == 0, 8)
+        time.sleep(0.3)
+
+    def go_to(self, x):
+        """Along the band the marker is on, to about `x`."""
+        game = self.game()
+        if abs(game["playerX"] - x) < 8:
+            return
+        self.browser.key("Right" if x > game["playerX"] else "Left")
+        self.wait(lambda g: abs(g["playerX"] - x) < 8, 3)
+
+    def go_to_red_column(self):
+        """Along the band to a column of the field that is still red all the way, far from the line."""
+        game = self.game()
+        line = [game["lineX1"], game["lineX2"], *game["historyX1"], *game["historyX2"]]
+        frame = page_frame(self.browser)
+        # The marker runs on a little after it was seen at the column: the columns beside it are red too.
+        red = [x for x in range(64, 580, 4)
+               if all(frame[y * 640 + x + dx] == 4 for y in (60, 175, 290) for dx in (-20, -10, 0, 10, 20))]
+        if red:
+            self.go_to(max(red, key=lambda x: min(abs(x - lx) for lx in line)))
+        return bool(red)
+
+    def cut(self, shot, tries=5):
+        """One cut across the field, up or down from the band the marker is on, as far from the bouncing
+        line as the field allows."""
+        for _ in range(tries):
+            if not self.go_to_red_column():
+                return False
+            before = self.game()
+            key, target = ("Down", self.BOTTOM) if before["playerY"] == self.TOP else ("Up", self.TOP)
+            self.browser.key(key)
+            game = self.wait(lambda g: (g["playerY"] == target and g["stepsOnRed"] == 0) or
+                             g["lives"] < before["lives"] or g["level"] != before["level"], 6)
+            if game["lives"] < before["lives"]:
+                self.life_lost(before)
+                continue
+            if game["PercentCleared"] > before["PercentCleared"] or game["level"] != before["level"]:
+                self.captures += 1
+                self.shots.take(f"{shot}-cut-{self.captures}")
+                self.level_panel(before["level"])
+                return True
+        return False
+
+    def lose_life_by_reversal(self):
+        """Into the red field and straight back: a reversal on red costs a life."""
+        self.go_to_red_column()
+        before = self.game()
+        into = "Down" if before["playerY"] == self.TOP else "Up"
+        self.move(into, 0.12)
+        self.browser.key("Up" if into == "Down" else "Down")
+        game = self.wait(lambda g: g["lives"] < before["lives"], 3)
+        if game["lives"] < before["lives"]:
+            self.shots.take("11-life-lost")
+            self.life_lost(before)
+
+    def level_panel(self, level):
+        """A capture that completed level `level`: its panel waits for a key, which then starts the next."""
+        game = self.game()
+        if game["level"] == level and game["PercentCleared"] <= {1: 65, 2: 60, 3: 55}.get(level, 50):
+            return
+        time.sleep(2.5)
+        self.shots.take("12-level-done")
+        self.levels_done += 1
+        self.browser.key(" ")
+        time.sleep(1.5)
 
 
 class Shots:
@@ -294,14 +368,31 @@ def run(args, browser, shots, url, work):
     time.sleep(1.0)
     shots.take("6-playfield")
 
+    # Play at speed 10, steered by real key events: cuts up the field, a reversal on red that costs a life,
+    # and whatever the bouncing line does to a trail meanwhile.
+    if args.measure:
+        page, whole = tab_cpu(browser, 10)
+        figures["CPU in play at speed 10 (the line moving, the marker still)"] = \
+            f"page {page:.1%} of a core, whole browser {whole:.1%}"
+    play = Play(browser, shots)
+    play.cut("10")
+    play.lose_life_by_reversal()
+    for _ in range(4):
+        if play.captures >= 3:
+            break
+        play.cut("13")
+    check(play.captures >= 3, f"{play.captures} cuts captured parts of the field")
+    check(play.lives_lost >= 1, f"{play.lives_lost} lives lost")
+    game = play.game()
+    check(game["Score"] == game["PercentCleared"] * 10 + game["LevelBaseScore"] and game["HighScore"] > 0,
+          f"the score agrees with the share cleared (score {game['Score']}, best {game['HighScore']})")
+
     # Escape, N: the run's best goes into the high-score file and the game ends through the farewell.
-    game_keys = 'Space "bob" Enter "10" Enter "y" Enter wait:1000 Esc wait:3000 "n" wait:3000 Space'
-    _, farewell_text, _ = headless(args.zelmor, game_keys, work)
-    with open(os.path.join(work, "zelmrec.dta"), "rb") as f:
-        saved_file = f.read()
+    _, farewell_text, _ = headless(args.zelmor, 'Space "bob" Enter "10" Enter "y" Enter wait:1000 Esc wait:3000 '
+                                                '"n" wait:3000 Space', work)
     browser.key("Escape")
     time.sleep(3.0)
-    shots.take("7-end-menu")
+    shots.take("15-end-menu")
     browser.key("n")
     time.sleep(3.0)
     browser.key(" ")
@@ -310,33 +401,31 @@ def run(args, browser, shots, url, work):
     check(page_text(browser) == farewell_text, "on the farewell screen, as headless")
     check(browser.evaluate("document.getElementById('message').textContent").startswith("The game has ended"),
           "the page says the game has ended")
-    shots.take("8-ended")
-    check(wait_stored(browser, saved_file), "the browser's storage holds the high-score file the headless run wrote")
+    shots.take("16-ended")
+    stored = wait_stored(browser, lambda data: data is not None and data.startswith(b"Bob\r\n"))
+    check(stored is not None, "the browser's storage holds the high-score file with Bob's score first")
 
-    # The storage across reloads: a table put into it is what the game reads after a reload, and a reset
-    # of the table (F1 on the high-score screen) is what the next reload finds.
-    table = (b"Alice\r\n 1.2340000000E+03\r\n" + b"NoName\r\n 0.0000000000E+00\r\n" * 6)
-    check(put_stored(browser, url, table), "a table goes into the browser's storage")
+    # After a reload the high-score screen shows it, as a headless run with that file shows it; F1 resets
+    # the table, and the next reload finds the reset one.
     with open(os.path.join(work, "zelmrec.dta"), "wb") as f:
-        f.write(table)
+        f.write(stored or b"")
     _, table_text, _ = headless(args.zelmor, '"s"', work, "--linger", "5000")
     _, default_text, _ = headless(args.zelmor, 'F1 wait:3000 "s"', work, "--linger", "5000")
     with open(os.path.join(work, "zelmrec.dta"), "rb") as f:
         default_file = f.read()
     start_page(browser, url, title_text)
     browser.key("s")
-    check(wait_for_text(browser, table_text, 10) and "Alice" in screen_words(table_text),
-          "after the reload the high-score screen shows the stored table, as headless")
-    shots.take("9-stored-table")
+    check(wait_for_text(browser, table_text, 10) and "Bob" in screen_words(table_text),
+          "after a reload the high-score screen shows Bob's score, as headless")
+    shots.take("17-high-scores-after-reload")
     browser.key("F1")
-    check(wait_stored(browser, default_file), "F1 resets the table, and the reset table is stored")
+    check(wait_stored(browser, lambda data: data == default_file) is not None,
+          "F1 resets the table, and the reset table is stored")
     start_page(browser, url, title_text)
     browser.key("s")
     check(wait_for_text(browser, default_text, 10), "after the next reload the table is the reset one")
 
     if args.measure:
-        page, whole = tab_cpu(browser, 10)
-        figures["CPU in play at speed 10"] = f"page {page:.1%} of a core, whole browser {whole:.1%}"
         print("figures:")
         for name, value in figures.items():
             print(f"  {name}: {value}")
