@@ -72,6 +72,10 @@ wait_title() {
   for _ in $(seq 100); do [ "$(title)" = "$1" ] && return 0; sleep 0.05; done
   fail "the window's title is '$(title)', not '$1' ($2)"
 }
+wait_active() {
+  for _ in $(seq 100); do [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ] && return 0; sleep 0.05; done
+  fail "the window manager did not activate window $1 ($2)"
+}
 message_up() { [ "$(count "$work/$1.png" 168x14+392+154 '#FFFF55')" -gt 100 ]; }
 
 # One game up to a rejected speed, the focus away for `away` seconds. $1: the options.
@@ -98,14 +102,21 @@ play_until_away() {
   done
   [ "$(compare -metric AE "$work/question.png" "$work/ref-question.png" null: 2>&1)" = "0" ] || fail "no sign-in form"
   sleep 1
-  # The window's hotkeys in the middle of the name reach the game as nothing: fullscreen and back, and a
-  # screenshot; the name is still "bob", ended by the one Return.
+  # The window's hotkeys in the middle of the name reach the game as nothing: fullscreen and back, a
+  # screenshot, away and back; the name is still "bob", ended by the one Return.
   xdotool type --delay 60 bo
   xdotool key --delay 30 alt+Return
   sleep 1
   xdotool key --delay 30 alt+Return
   sleep 1
   xdotool key --delay 30 alt+s
+  # Away and back with the window manager's Alt+Tab: neither the Alt held on return nor the Tab is typed.
+  xdotool key --delay 30 alt+Tab
+  wait_active "$other" "after Alt+Tab"
+  wait_title "$away_title" "after Alt+Tab"
+  xdotool key --delay 30 alt+Tab
+  wait_active "$window" "after Alt+Tab back"
+  wait_title "ZELMOR" "after Alt+Tab back"
   xdotool type --delay 60 b
   xdotool key --delay 30 Return
   sleep 0.3
@@ -157,6 +168,7 @@ EOF
 }
 
 # --- Paused: the message stays up while away, and the tone breaks off.
+away_title="ZELMOR (paused)"
 play_until_away
 reject_and_go_away || fail "the focus never went away while the message was up"
 sleep 2.5
@@ -267,6 +279,7 @@ zpid=""
 [ "$status" -eq 0 ] || fail "exit status $status after Escape"
 
 # --- With --no-pause the game runs on: the message goes while away.
+away_title="ZELMOR"
 play_until_away --no-pause
 reject_and_go_away ZELMOR || true
 sleep 2.5
