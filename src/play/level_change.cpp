@@ -122,6 +122,9 @@ void FinishGame() {
 // The score and high score were set by the bonus; the percentage waits for the level's first capture.
 void ShowNewField() {
   DrawPlayfieldFrame();
+  // The line's tail went with the old field. Kept, the next ticks would "remove" its segments by drawing
+  // them on the new one, where they would stay for good.
+  Game.historyCount = 0;
   Game.PercentCleared = 0;
   Game.LevelBaseScore = Game.Score;
   constexpr StatusPlace at = kScoreValuePlace;

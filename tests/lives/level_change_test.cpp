@@ -10,6 +10,7 @@
 #include "platform/graph.h"
 #include "platform/keyboard.h"
 #include "platform/program_end.h"
+#include "play/bouncing_line.h"
 #include "play/level_change.h"
 #include "shell/game_state.h"
 #include "shell/screens/text_screen_image.h"
@@ -206,6 +207,29 @@ TEST_F(LevelChange, TheLastLevelEndsThroughTheFarewellScreenWithoutTheBonus) {
   EXPECT_GT(CountColour(panel, TextBox(260, 210, "Press any key"), LightBlue), 0);
   EXPECT_GT(CountColour(panel, kBelowPanel, Red), 0);
   EXPECT_EQ(CountColour(panel, Box{112, 95, 140, 240}, Yellow), 0) << "no bonus";
+}
+
+// A key that does not steer, pressed on the pass of the capture that completes the level, lets the line tick
+// on in the game loop, so the level can end with the line's tail on the screen.
+TEST_F(LevelChange, TheLinesOldTailLeavesNoMarkOnTheNewField) {
+  NewCase();
+  Game.SoundOff = true;
+  Game.PercentCleared = 66;
+  for (int i = 0; i < 14; ++i) LineSegment(100 + 20 * i, 60, 140 + 20 * i, 280, 1 + i % 4);
+  ASSERT_EQ(Game.historyCount, 14);
+  clock_.PressAt(250'000, kUp);
+  CompleteLevel();
+  EXPECT_EQ(Game.historyCount, 0);
+
+  // Twenty ticks on, only the line's own tail is on the field: drawn once more, it is gone.
+  for (int i = 0; i < 20; ++i) TickLine();
+  SetLineStyle(SolidLn, 0, 2);
+  for (int i = 1; i <= Game.historyCount; ++i) {
+    SetColor(Game.historyColor[i]);
+    Line(Game.historyX1[i], Game.historyY1[i], Game.historyX2[i], Game.historyY2[i]);
+  }
+  const Box field{40, 30, 600, 321};
+  EXPECT_EQ(CountColour(TakeFrame(), field, Red), (field.x1 - field.x0 + 1) * (field.y1 - field.y0 + 1));
 }
 
 }  // namespace
