@@ -11,10 +11,10 @@ import argparse
 import base64
 import functools
 import gzip
-import hashlib
 import http.server
 import json
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -64,6 +64,12 @@ def headless(zelmor, keys, folder, *extra):
     with open(os.path.join(dump, "framebuffer.bin"), "rb") as f:
         frame = f.read()
     return state, text, frame
+
+
+# A short game that the tests record headless and replay in the page: at speed 1 with seed 1, a cut up the
+# field, one down it that completes the level, the level's panel ended by Left, and a reversal on red.
+RECORDED_GAME = ('Space wait:500 "ann" Enter "1" Enter "y" Enter wait:300 Up wait:400 Right wait:20 Down '
+                 'wait:600 Left wait:60 Up wait:30 Down wait:1500')
 
 
 # Reading the page's screens as base64, a slice at a time.
@@ -263,21 +269,28 @@ def main():
     work = tempfile.mkdtemp(prefix="zelmor-page-test-")
     shots_dir = args.shots or os.path.join(work, "shots")
     os.makedirs(shots_dir, exist_ok=True)
-    server, url = serve(args.site)
+    # A copy of the page's folder, so that a recording can be put beside the page.
+    site = os.path.join(work, "site")
+    shutil.copytree(args.site, site)
+    server, url = serve(site)
     browser = Browser()
     shots = Shots(browser, shots_dir)
     try:
-        run(args, browser, shots, url, work)
+        run(args, browser, shots, url, work, site)
     finally:
         if browser.console:
             print("the page's console:\n  " + "\n  ".join(browser.console[-30:]))
         browser.close()
         server.shutdown()
     print(f"{passes} passed, {len(failures)} failed")
+    if failures:
+        print(f"the screenshots and runs are kept in {work}")
+    else:
+        shutil.rmtree(work, ignore_errors=True)
     return 1 if failures else 0
 
 
-def run(args, browser, shots, url, work):
+def run(args, browser, shots, url, work, site):
     figures = {}
     if args.measure:
         files = sorted(os.listdir(args.site))
@@ -397,7 +410,8 @@ def run(args, browser, shots, url, work):
     time.sleep(3.0)
     browser.key(" ")
     check(browser.wait_for("zelmor.page.exit !== undefined", 10) and
-          browser.evaluate("zelmor.page.exit") == {"exitCode": 0, "reason": "halt"}, "the game ends with exit code 0")
+          browser.evaluate("zelmor.page.exit") == {"exitCode": 0, "reason": "halt", "problem": ""},
+          "the game ends with exit code 0")
     check(page_text(browser) == farewell_text, "on the farewell screen, as headless")
     check(browser.evaluate("document.getElementById('message').textContent").startswith("The game has ended"),
           "the page says the game has ended")
@@ -424,6 +438,36 @@ def run(args, browser, shots, url, work):
     start_page(browser, url, title_text)
     browser.key("s")
     check(wait_for_text(browser, default_text, 10), "after the next reload the table is the reset one")
+
+    # A game recorded headless, replayed in the page: it ends on the same screens and state as the
+    # headless replay of the same recording.
+    with open(os.path.join(work, "zelmrec.dta"), "wb") as f:
+        f.write(default_file)  # the table the page's storage holds now
+    recording = os.path.join(site, "game.replay")
+    subprocess.run([args.zelmor, "--headless", "--seed", "1", "--keys", RECORDED_GAME, "--record", recording],
+                   cwd=work, check=True, timeout=120)
+    replayed = os.path.join(work, "replayed")
+    subprocess.run([args.zelmor, "--headless", "--replay", recording, "--dump", replayed], cwd=work, check=True,
+                   timeout=120)
+    with open(os.path.join(replayed, "state.json")) as f:
+        want = json.load(f)
+    browser.navigate(url + "?replay=game.replay")
+    browser.wait_for("window.zelmor && zelmor.page.timings.ready !== null", 30)
+    browser.wait_for("zelmor.page.replay !== null", 10)
+    browser.click(width // 2, height // 2)
+    check(browser.wait_for("zelmor.page.exit !== undefined", 60), "the replay in the page ends")
+    shots.take("18-replay-end")
+    state = page_state(browser)
+    print(f"the replay ended: {browser.evaluate('zelmor.page.exit')}", flush=True)
+    same = [key for key in ("end", "mode", "cursor", "textAttr", "speakerHz", "game", "timer")
+            if state[key] == want[key]]
+    check(len(same) == 7, f"the replay's end state is the headless replay's (the same: {', '.join(same)})")
+    check(want["game"]["level"] == 2 and want["game"]["lives"] == 6, "the recorded game cleared a level and "
+          "lost a life")
+    with open(os.path.join(replayed, "framebuffer.bin"), "rb") as f:
+        check(page_frame(browser) == f.read(), "the replay ends on the headless replay's graphics page")
+    with open(os.path.join(replayed, "textbuffer.bin"), "rb") as f:
+        check(page_text(browser) == f.read(), "and on its text screen")
 
     if args.measure:
         print("figures:")

@@ -8,7 +8,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/input_journal.h"
 #include "platform/keyboard.h"
+#include "platform/program_end.h"
 #include "platform/screen_render.h"
 #include "platform/web/key_events.h"
 
@@ -91,12 +93,22 @@ PageBackend::PageBackend()
 // ---- The program's side ----
 
 void PageBackend::TakeInput() {
+  const bool replaying = Replaying();
+  bool stop = false;
   for (; queueCount_ > 0; --queueCount_) {
-    PushKeystroke(queue_[queueHead_]);  // dropped when the buffer is full, as on the PC
+    const Keystroke key = queue_[queueHead_];
     queueHead_ = (queueHead_ + 1) % kQueueSize;
+    // A replay takes its keys from the recording; the player's Escape (or Ctrl-Break) stops it.
+    if (!replaying) {
+      PushKeystroke(key);  // dropped when the buffer is full, as on the PC
+    } else if (key.code == KeyEscape) {
+      stop = true;
+    }
   }
-  if (breakPressed_) PressCtrlBreak();
+  if (breakPressed_ && !replaying) PressCtrlBreak();
+  stop = stop || (breakPressed_ && replaying);
   breakPressed_ = false;
+  if (stop) EndRun(EndReason::WindowClosed, 0);
 }
 
 void PageBackend::Sleep(int64_t micros, bool wakeOnKey) {

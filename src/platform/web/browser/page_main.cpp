@@ -3,43 +3,76 @@
 // headless run would dump them.
 #include <emscripten.h>
 
+#include <cstdlib>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/console.h"
 #include "platform/headless/dumps.h"
+#include "platform/input_journal.h"
+#include "platform/replay_file.h"
 #include "platform/machine.h"
 #include "platform/program.h"
 #include "platform/web/browser/page_backend.h"
 
 EM_JS(double, zelmor_page_seed, (), { return Module.page.seed; });
-EM_JS(void, zelmor_page_ended, (int exitCode, const char* reason), {
-  Module.page.ended(exitCode, UTF8ToString(reason));
+// The recording the page was asked to replay (UTF-8, to be freed), or null.
+EM_JS(char*, zelmor_page_replay_text, (), {
+  var text = Module.page.replay;
+  if (typeof text !== 'string') return 0;
+  var size = lengthBytesUTF8(text) + 1;
+  var at = _malloc(size);
+  stringToUTF8(text, at, size);
+  return at;
+});
+EM_JS(void, zelmor_page_ended, (int exitCode, const char* reason, const char* problem), {
+  Module.page.ended(exitCode, UTF8ToString(reason), UTF8ToString(problem));
 });
 
 namespace zelmor {
 
 namespace {
 
+// The exit statuses of the command line's replays: a recording that cannot be read, one that the program
+// no longer follows.
+constexpr int kReplayUnreadable = 2;
+constexpr int kReplayDiffers = 4;
+
 // The page lives as long as the program's page: the backend is never taken down, so the page can still
 // read the last screen and state after the program ended.
 PageBackend* thePage = nullptr;
-const ProgramHooks* theHooks = nullptr;
+ProgramHooks theHooks;  // a copy: main's own goes when the program has ended
 ProgramEnd theEnd;
 bool ended = false;
 
 }  // namespace
 
 int RunWeb(const ProgramHooks& hooks) {
+  std::string problem;
+  std::optional<Replay> replay;
+  if (char* text = zelmor_page_replay_text()) {
+    replay = ParseReplay(text, problem);
+    std::free(text);
+    if (!replay) {
+      problem = "the replay cannot be read: " + problem;
+      zelmor_page_ended(kReplayUnreadable, "halt", problem.c_str());
+      return kReplayUnreadable;
+    }
+  }
   ResetMachine();
+  ResetJournal();
   const double seed = zelmor_page_seed();
   if (seed >= 0 && seed <= 4294967295.0) SetRandomSeed(static_cast<uint32_t>(seed), true);
-  theHooks = &hooks;
+  if (replay) StartReplay(std::move(*replay));  // it brings its own seed
+  theHooks = hooks;
   thePage = new PageBackend();
   InstallBackend(thePage);
   theEnd = RunProgram(hooks);
   ended = true;
+  if (!FinishJournal(theEnd, problem) && theEnd.reason == EndReason::Halt) theEnd.exitCode = kReplayDiffers;
   thePage->KeepFiles(true);
-  zelmor_page_ended(theEnd.exitCode, EndName(theEnd.reason));
+  zelmor_page_ended(theEnd.exitCode, EndName(theEnd.reason), problem.c_str());
   return theEnd.exitCode;
 }
 
@@ -74,8 +107,8 @@ EMSCRIPTEN_KEEPALIVE void zelmor_page_visibility(int hidden) {
 // state.json of the run so far ("end" and "exitCode" mean something only once zelmor_page_running is 0).
 EMSCRIPTEN_KEEPALIVE const char* zelmor_page_state() {
   static std::string text;
-  if (zelmor::theHooks == nullptr) return "";
-  text = zelmor::StateJson(zelmor::theEnd, zelmor::TheBackend().NowMicros(), zelmor::TheMachine(), *zelmor::theHooks);
+  if (thePage == nullptr) return "";
+  text = zelmor::StateJson(zelmor::theEnd, zelmor::TheBackend().NowMicros(), zelmor::TheMachine(), zelmor::theHooks);
   return text.c_str();
 }
 

@@ -3,7 +3,8 @@
 // src/platform/web/browser/page_backend.cpp); the browser's events call the program's zelmor_page_*
 // functions while it sleeps.
 //
-// The address may say ?seed=N (fixed random numbers, as --seed), ?volume=N (0-100, default 50) and ?mute.
+// The address may say ?seed=N (fixed random numbers, as --seed), ?volume=N (0-100, default 50), ?mute, and
+// ?replay=FILE: a recording (docs/replay.md) beside the page, shown at its own pace (Escape stops it).
 'use strict';
 
 (function () {
@@ -43,6 +44,7 @@
     seed: numberParam('seed', -1, 0, 4294967295),
     volume: numberParam('volume', 50, 0, 100),
     audioBlock: 1024,  // samples per block of sound the page asks the program for
+    replay: null,  // the recording to replay, as text
     timings: { ready: null, started: null, firstPaint: null },
     sound: { blocks: 0, audible: 0 },  // blocks of samples played, and those not silent
 
@@ -87,13 +89,19 @@
     storeFiles() {},
     whenStored() { return Promise.resolve(); },
 
-    ended(exitCode, reason) {
+    ended(exitCode, reason, problem) {
       running = false;
-      page.exit = { exitCode, reason };
+      page.exit = { exitCode, reason, problem };
+      if (problem) console.warn('zelmor: ' + problem);
       requestFrame();
       if (processor) processor.disconnect();
-      showMessage('The game has ended. Click to play again.', () => {
-        page.whenStored().then(() => location.reload());
+      const again = page.replay === null ? 'The game has ended' : problem ? 'The replay went wrong: ' + problem
+                                                                         : 'The replay has ended';
+      showMessage(again + '. Click to play.', () => {
+        // A new game, not the replay again.
+        params.delete('replay');
+        const search = params.toString();
+        page.whenStored().then(() => location.replace(location.pathname + (search ? '?' + search : '')));
       });
     },
   };
@@ -182,6 +190,17 @@
 
   function offerStart() {
     if (started) return;
+    if (params.has('replay') && page.replay === null) {
+      showMessage('loading the replay ...', null);
+      fetch(params.get('replay')).then((answer) => {
+        if (!answer.ok) throw new Error(answer.status + ' ' + answer.statusText);
+        return answer.text();
+      }).then((text) => {
+        page.replay = text;
+        offerStart();
+      }, (error) => showMessage('The replay ' + params.get('replay') + ' cannot be loaded: ' + error.message, null));
+      return;
+    }
     if (soundAllowed()) {
       start();
       return;
