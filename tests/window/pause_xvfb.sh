@@ -78,10 +78,9 @@ wait_active() {
 }
 message_up() { [ "$(count "$work/$1.png" 168x14+392+154 '#FFFF55')" -gt 100 ]; }
 
-# One game up to a rejected speed, the focus away for `away` seconds. $1: the options.
-play_until_away() {
-  rm -f "$work/audio.raw" "$work/zelmrec.dta" "$work"/zelmor-*.png
-  (cd "$work" && SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/audio.raw" exec "$zelmor" --scale 1 --square-pixels --seed 7 "$@" \
+# The game in its window at scale 1, sound to $work/audio.raw, with the focus: sets $zpid and $window.
+start_game() {
+  (cd "$work" && SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/audio.raw" exec "$zelmor" --scale 1 --seed 7 "$@" \
     >"$work/stdout" 2>"$work/stderr") &
   zpid=$!
   window=""
@@ -92,6 +91,12 @@ play_until_away() {
   done
   [ -n "$window" ] || fail "no window named ZELMOR appeared"
   xdotool windowactivate --sync "$window" 2>/dev/null
+}
+
+# One game up to the sign-in form, the name typed with the window's hotkeys in between. $@: options.
+play_until_away() {
+  rm -f "$work/audio.raw" "$work/zelmrec.dta" "$work"/zelmor-*.png
+  start_game --square-pixels "$@"
   sleep 2
   xdotool key --delay 30 space
   for _ in $(seq 150); do
@@ -240,16 +245,7 @@ kill "$zpid"; wait "$zpid" 2>/dev/null; zpid=""
 
 # --- Alt+Enter: fullscreen and back, the picture at 4:3 both times (this screen is 5:4, so fullscreen
 # has bars above and below), and the game still takes its keys: Escape on the title ends it with 0.
-(cd "$work" && exec "$zelmor" --scale 1 --seed 7 >"$work/stdout" 2>"$work/stderr") &
-zpid=$!
-window=""
-for _ in $(seq 100); do
-  window=$(xdotool search --name '^ZELMOR$' 2>/dev/null | head -1)
-  [ -n "$window" ] && break
-  sleep 0.1
-done
-[ -n "$window" ] || fail "no window named ZELMOR appeared"
-xdotool windowactivate --sync "$window" 2>/dev/null
+start_game
 sleep 3
 # The picture's size in a screenshot: everything that is not the black of the bars.
 picture() { convert "$1" -bordercolor black -border 1 -fuzz 2% -trim -format '%w %h' info:; }
