@@ -94,7 +94,7 @@ start_game() {
 }
 
 # One game up to the sign-in form, the name typed with the window's hotkeys in between. $@: options.
-play_until_away() {
+sign_in_with_hotkeys() {
   rm -f "$work/audio.raw" "$work/zelmrec.dta" "$work"/zelmor-*.png
   start_game --square-pixels "$@"
   sleep 2
@@ -174,7 +174,7 @@ EOF
 
 # --- Paused: the message stays up while away, and the tone breaks off.
 away_title="ZELMOR (paused)"
-play_until_away
+sign_in_with_hotkeys
 reject_and_go_away || fail "the focus never went away while the message was up"
 sleep 2.5
 shot away25
@@ -276,7 +276,7 @@ zpid=""
 
 # --- With --no-pause the game runs on: the message goes while away.
 away_title="ZELMOR"
-play_until_away --no-pause
+sign_in_with_hotkeys --no-pause
 reject_and_go_away ZELMOR || true
 sleep 2.5
 shot away25
