@@ -97,6 +97,9 @@ struct RunState {
   // legs a life loss paints red (from the moved vertex 1 to the marker).
   std::vector<uint8_t> before;
   std::vector<std::pair<int16_t, int16_t>> redLegs;
+  // What the run has shown, for --cover: the kinds of capture by the Trail's shape, the kinds of life loss,
+  // the end-of-game menu's answers.
+  std::vector<std::string> covered;
 };
 RunState gRun;
 
@@ -255,8 +258,24 @@ std::vector<Point> TrailToMarker() {
 
 // A capture paints the Trail blue: it covers what the cut drew, the marker included, only if all of it lies
 // on the Trail's legs.
+void Cover(const std::string& what) {
+  if (std::find(gRun.covered.begin(), gRun.covered.end(), what) == gRun.covered.end()) gRun.covered.push_back(what);
+}
+
+// The seed rule a capture takes, by the Trail's vertices with the marker's position as the last.
+std::string SeedRule(const std::vector<Point>& v) {
+  const std::size_t n = v.size();
+  if (n == 2) {
+    if (v[0].first == v[1].first) return v[0].first == 320 ? "cut-vertical-at-320" : "cut-vertical";
+    return v[0].second == v[1].second ? "cut-horizontal" : "cut-2-slanted";
+  }
+  if (n == 4) return std::abs(v[0].second - v[3].second) > 100 ? "cut-4-long" : "cut-4";
+  return n <= 7 ? "cut-" + std::to_string(n) : "cut-8-or-more";
+}
+
 void BeforeCapture() {
   const std::vector<Point> legs = TrailToMarker();
+  Cover(SeedRule(legs));
   bool covered = OnLegs({Game.prevX, Game.prevY, Game.playerX, Game.playerY}, legs);
   for (const RunState::Step& step : gRun.drawn) covered = covered && OnLegs(step, legs);
   if (!covered) gRun.fieldMarked = true;
@@ -267,6 +286,7 @@ void BeforeCapture() {
 // paints the Trail red from there: that covers the cut, marker included, only if the first leg is straight
 // and all the rest lies on the legs from the moved vertex.
 void BeforeLifeLoss() {
+  Cover(Game.hitX != 0 ? "loss-by-probe" : "loss-by-reversal");
   if (Game.trailCount > 0) {
     std::vector<Point> legs = TrailToMarker();
     auto& [x1, y1] = legs[0];
@@ -404,7 +424,10 @@ class Player {
     }
     if (gRun.inSignIn) return PlanSignIn();
     if (gRun.inEndMenu) {
-      if (m.mode == DisplayMode::Text) return AnyKey();  // the table, shown by S
+      if (m.mode == DisplayMode::Text) {
+        Cover("menu-S");
+        return AnyKey();  // the table, shown by S
+      }
       static constexpr char kAnswers[] = {'N', 'Y', 'Y', 'S', 'R', 'y', 'r', 's', 'n'};
       if (Chance(1, 6)) return AnyKey();  // not an answer: the menu blinks on
       return Type(std::string(1, kAnswers[Pick(sizeof kAnswers)]));
@@ -530,6 +553,7 @@ struct Options {
   std::string keepDir = ".";  // where the recordings of runs with a fault go
   std::string replay;         // --replay FILE: check a recorded run instead
   bool quiet = false;
+  bool cover = false;  // --cover: what each run shows, and its recording kept as cover-N.replay
 };
 
 ProgramHooks GameHooks() {
@@ -551,6 +575,7 @@ void JudgeEnd(const ProgramEnd& end) {
     ++gFigures.cappedRuns;
   } else if (end.reason == EndReason::Halt && end.exitCode == 0) {
     gRun.inFarewell ? ++gFigures.farewells : ++gFigures.titleEscapes;
+    if (gRun.inFarewell && gRun.inEndMenu) Cover("menu-N");
   } else if (end.reason == EndReason::Halt && end.exitCode == 255 && gRun.breakSent) {
     ++gFigures.breaks;
   } else if (end.reason == EndReason::KeysExhausted && !gRun.faulted) {
@@ -583,6 +608,14 @@ bool RunOne(const Options& options, int index, std::mt19937_64& seeds) {
   JudgeEnd(end);
   if (!FinishJournal(end, error)) std::fprintf(stderr, "zelmor_soak: %s\n", error.c_str());
   ++gFigures.runs;
+  if (options.cover) {
+    std::string shown;
+    for (const std::string& what : gRun.covered) shown += " " + what;
+    std::printf("run %d (%lld virtual s):%s\n", index, static_cast<long long>(backend.NowMicros() / 1000000),
+                shown.c_str());
+    std::filesystem::copy_file(recording, std::filesystem::path(options.keepDir) / ("cover-" + std::to_string(index) + ".replay"),
+                               std::filesystem::copy_options::overwrite_existing);
+  }
   if (gRun.faulted) {
     const std::filesystem::path kept =
         std::filesystem::path(options.keepDir) / ("soak-fault-" + std::to_string(index) + ".replay");
@@ -648,17 +681,20 @@ bool ParseOptions(int argc, char** argv, Options& options) {
     } else if (arg == "--dump" && value != nullptr) {
       gDumpDir = std::filesystem::absolute(value).string();
       ++i;
+    } else if (arg == "--cover") {
+      options.cover = true;
     } else if (arg == "--quiet") {
       options.quiet = true;
     } else {
       std::fprintf(stderr,
-                   "usage: zelmor_soak [--runs N] [--seed S] [--minutes M] [--keep DIR] [--quiet]\n"
+                   "usage: zelmor_soak [--runs N] [--seed S] [--minutes M] [--keep DIR] [--cover] [--quiet]\n"
                    "       zelmor_soak --replay FILE [--dump DIR]\n"
                    "Plays N random program runs (default 20) headless, each at most M virtual minutes (default 20),\n"
                    "and checks the game after every capture and life loss. The runs play in a scratch folder\n"
                    "(their high-score file lasts from run to run); recordings of runs with a fault are kept in DIR\n"
                    "(default: the current directory). --replay checks a kept run again; --dump writes the headless\n"
-                   "dumps of the moment of its first fault. Exit status 1 when a fault was found.\n");
+                   "dumps of the moment of its first fault. --cover lists what each run showed (the kinds of capture,\n"
+                   "life loss and menu answer) and keeps every recording in DIR. Exit status 1 when a fault was found.\n");
       return false;
     }
   }
@@ -776,6 +812,7 @@ void __wrap__ZN6zelmor13CompleteLevelEv() {
   __real__ZN6zelmor13CompleteLevelEv();
   gRun.inLevelPanel = false;
   ++gFigures.levels;
+  zelmor::soak::Cover("level-" + std::to_string(gRun.level) + "-completed");
   gRun.level = zelmor::Game.level;
   gRun.levelPercent = 0;
   gRun.fieldMarked = false;
