@@ -66,9 +66,16 @@ void CopyScreen(const Machine& from, Machine& to) {
 }
 
 // The palette as the canvas stores pixels: red, green, blue, alpha bytes.
-uint32_t CanvasColour(uint32_t rgb) {
-  return 0xFF000000u | (rgb & 0xFF) << 16 | (rgb & 0xFF00) | (rgb >> 16 & 0xFF);
-}
+struct CanvasPalette {
+  uint32_t colour[16] = {};
+  CanvasPalette() {
+    for (int i = 0; i < 16; ++i) {
+      const uint32_t rgb = kPalette[i];
+      colour[i] = 0xFF000000u | (rgb & 0xFF) << 16 | (rgb & 0xFF00) | (rgb >> 16 & 0xFF);
+    }
+  }
+};
+const CanvasPalette kCanvasPalette;
 
 }  // namespace
 
@@ -193,6 +200,10 @@ bool PageBackend::KeyDown(std::string_view key, unsigned modifiers) {
 
 void PageBackend::AnimationFrame() {
   const Machine& m = TheMachine();
+  if (painted_ && m.mode == DisplayMode::Graphics && shown_->mode == DisplayMode::Graphics) {
+    PaintGraphicsChanges(m);
+    return;
+  }
   const int64_t real = clock_.Real(BrowserMicros());
   const bool text = m.mode == DisplayMode::Text;
   const bool blinked =
@@ -206,16 +217,13 @@ void PageBackend::AnimationFrame() {
   shownCursor_ = Phase(real, kCursorHalfMicros);
   RenderScreenIndices(m, render, indices_.get());
 
-  // Only the rectangle that changed goes to the canvas: mostly the line and the marker in play, the
-  // cursor's cell at the title.
-  uint32_t colours[16];
-  for (int i = 0; i < 16; ++i) colours[i] = CanvasColour(kPalette[i]);
+  // Only the rectangle that changed goes to the canvas (at the title: the cursor's cell).
   int top = kScreenHeight, bottom = -1, left = kScreenWidth, right = -1;
   for (int y = 0; y < kScreenHeight; ++y) {
     uint32_t* row = rgba_.get() + y * kScreenWidth;
     const uint8_t* from = indices_.get() + y * kScreenWidth;
     for (int x = 0; x < kScreenWidth; ++x) {
-      const uint32_t colour = colours[from[x]];
+      const uint32_t colour = kCanvasPalette.colour[from[x]];
       if (row[x] == colour && painted_) continue;
       row[x] = colour;
       top = std::min(top, y);
@@ -226,6 +234,28 @@ void PageBackend::AnimationFrame() {
   }
   painted_ = true;
   if (bottom >= 0) zelmor_page_paint(rgba_.get(), left, top, right - left + 1, bottom - top + 1);
+}
+
+// In play only the line, the marker and a cut change from frame to frame: the rows that did are found
+// and turned into canvas pixels, the rest of the page is left alone.
+void PageBackend::PaintGraphicsChanges(const Machine& m) {
+  int top = -1, bottom = -1, left = kScreenWidth, right = -1;
+  for (int y = 0; y < kScreenHeight; ++y) {
+    const uint8_t* now = m.framebuffer + y * kScreenWidth;
+    uint8_t* was = shown_->framebuffer + y * kScreenWidth;
+    if (std::memcmp(now, was, kScreenWidth) == 0) continue;
+    uint32_t* row = rgba_.get() + y * kScreenWidth;
+    for (int x = 0; x < kScreenWidth; ++x) {
+      if (now[x] == was[x]) continue;
+      was[x] = now[x];
+      row[x] = kCanvasPalette.colour[now[x] & 15];
+      left = std::min(left, x);
+      right = std::max(right, x);
+    }
+    if (top < 0) top = y;
+    bottom = y;
+  }
+  if (top >= 0) zelmor_page_paint(rgba_.get(), left, top, right - left + 1, bottom - top + 1);
 }
 
 const int16_t* PageBackend::RenderAudio(int frames) {

@@ -53,6 +53,8 @@ class PageBackend final : public Backend {
   void Sleep(int64_t micros, bool wakeOnKey);
   // A long stretch of work without a wait still lets the browser in now and then.
   void YieldIfLong();
+  // Paints what changed on the graphics page since the last frame.
+  void PaintGraphicsChanges(const Machine& m);
 
   PageClock clock_;
   Keystroke queue_[kQueueSize];
