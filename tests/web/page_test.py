@@ -214,17 +214,23 @@ class Play:
                 return True
         return False
 
-    def lose_life_by_reversal(self):
-        """Into the red field and straight back: a reversal on red costs a life."""
-        self.go_to_red_column()
-        before = self.game()
-        into = "Down" if before["playerY"] == self.TOP else "Up"
-        self.move(into, 0.12)
-        self.browser.key("Up" if into == "Down" else "Down")
-        game = self.wait(lambda g: g["lives"] < before["lives"], 3)
-        if game["lives"] < before["lives"]:
-            self.shots.take("11-life-lost")
-            self.life_lost(before)
+    def lose_life_by_reversal(self, tries=3):
+        """Into the red field and straight back: a reversal on red costs a life. The key back waits until
+        the game has counted steps on red, however slowly a busy machine runs the page."""
+        for _ in range(tries):
+            self.go_to_red_column()
+            before = self.game()
+            into = "Down" if before["playerY"] == self.TOP else "Up"
+            self.browser.key(into)
+            self.wait(lambda g: g["stepsOnRed"] >= 2 or g["lives"] < before["lives"], 3)
+            self.browser.key("Up" if into == "Down" else "Down")
+            game = self.wait(lambda g: g["lives"] < before["lives"], 3)
+            if game["lives"] < before["lives"]:
+                self.shots.take("11-life-lost")
+                self.life_lost(before)
+                return
+            # Not lost: the marker got back to a band; settle there before the next try.
+            self.wait(lambda g: g["playerY"] in (self.TOP, self.BOTTOM, 333) and g["stepsOnRed"] == 0, 6)
 
     def level_panel(self, level):
         """A capture that completed level `level`: its panel waits for a key, which then starts the next."""
