@@ -424,8 +424,8 @@ TEST_F(HeadlessRun, ABadCommandLineRunsNothing) {
 TEST(Usage, ListsTheOptionsOfBothBackends) {
   const std::string usage = UsageText();
   for (const char* option : {"--headless", "--keys", "--keys-file", "--seed", "--linger", "--until", "--dump",
-                             "--wav-seconds", "speaker.tsv", "--scale", "--fullscreen", "--square-pixels", "--integer-scale", "--mute",
-                             "--volume", "--help"}) {
+                             "--wav-seconds", "speaker.tsv", "--scale", "--fullscreen", "--square-pixels",
+                             "--integer-scale", "--mute", "--volume", "--help"}) {
     EXPECT_NE(usage.find(option), std::string::npos) << option;
   }
 }

@@ -55,7 +55,8 @@ std::vector<uint32_t> PaintedBySdl(const std::vector<uint8_t>& picture, int w, i
   SDL_RenderPresent(renderer);
   std::vector<uint32_t> out(static_cast<std::size_t>(w) * h);
   for (int y = 0; y < h; ++y) {
-    const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(surface->pixels) + y * surface->pitch);
+    const auto* row =
+        reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(surface->pixels) + y * surface->pitch);
     for (int x = 0; x < w; ++x) out[static_cast<std::size_t>(y) * w + x] = row[x] & 0xFFFFFF;
   }
   SDL_DestroyTexture(texture);

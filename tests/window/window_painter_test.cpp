@@ -76,7 +76,8 @@ class WindowPainterTest : public ::testing::Test {
     std::vector<uint32_t> want(static_cast<std::size_t>(surface->w) * surface->h);
     scaler.Paint(indices.data(), {0, 0, surface->w, surface->h}, want.data(), surface->w);
     for (int y = 0; y < surface->h; ++y) {
-      const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(surface->pixels) + y * surface->pitch);
+      const auto* row =
+          reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(surface->pixels) + y * surface->pitch);
       for (int x = 0; x < surface->w; ++x) {
         if ((row[x] & 0xFFFFFF) != want[static_cast<std::size_t>(y) * surface->w + x]) return false;
       }
@@ -147,7 +148,8 @@ TEST_F(WindowPainterTest, AResizedWindowIsPaintedWhole) {
   // The picture sits between black bars above and below.
   const PictureRect place = FitPicture(700, 900, PictureShape{});
   const auto pixel = [&](int x, int y) {
-    return reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(surface->pixels) + y * surface->pitch)[x] & 0xFFFFFF;
+    return reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(surface->pixels) + y * surface->pitch)[x] &
+           0xFFFFFF;
   };
   EXPECT_EQ(pixel(350, place.y - 1), 0u);
   EXPECT_EQ(pixel(350, place.y + place.h), 0u);

@@ -108,7 +108,8 @@ bool ParseOptions(int argc, char** argv, HeadlessOptions& options) {
     } else if (option == "--wav-seconds") {
       if (!needValue()) return false;
       const auto seconds = ParseWhole(value, kMaxMs / 1000);
-      if (!seconds) return Complain("--wav-seconds needs whole seconds (0: the whole run), not \"" + std::string(value) + "\"");
+      if (!seconds)
+        return Complain("--wav-seconds needs whole seconds (0: the whole run), not \"" + std::string(value) + "\"");
       options.wavSeconds = static_cast<int64_t>(*seconds);
     } else if (option == "--dump") {
       if (!needValue()) return false;
@@ -179,7 +180,8 @@ int RunHeadless(int argc, char** argv, const ProgramHooks& hooks) {
     std::fprintf(stderr, "zelmor: %s\n", error.c_str());
     status = options.replayFile.empty() ? kDumpError : kReplayMismatch;
   }
-  if (!options.dumpDir.empty() && !WriteDumps(options.dumpDir, end, clock, TheMachine(), hooks, options.wavSeconds, error)) {
+  if (!options.dumpDir.empty() &&
+      !WriteDumps(options.dumpDir, end, clock, TheMachine(), hooks, options.wavSeconds, error)) {
     std::fprintf(stderr, "zelmor: %s\n", error.c_str());
     status = kDumpError;
   }

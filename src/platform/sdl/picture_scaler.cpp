@@ -42,7 +42,9 @@ std::vector<PictureScaler::Tap> PictureScaler::Taps(int pictureSize, int shownSi
   // shownSize, with each window pixel's centre mapped onto the sharp picture.
   const int sharp = pictureSize * ((shownSize + pictureSize - 1) / pictureSize);
   const uint64_t nearStep = (static_cast<uint64_t>(pictureSize) << 16) / static_cast<uint64_t>(sharp);
-  const auto nearest = [&](int s) { return static_cast<int16_t>((nearStep / 2 + nearStep * static_cast<uint64_t>(s)) >> 16); };
+  const auto nearest = [&](int s) {
+    return static_cast<int16_t>((nearStep / 2 + nearStep * static_cast<uint64_t>(s)) >> 16);
+  };
 
   const int step = static_cast<int>((static_cast<uint32_t>(sharp) << 16) / static_cast<uint32_t>(shownSize));
   const int64_t start = ((static_cast<int64_t>(step) * 0x8000 + 0x8000) >> 16) - 0x8000;
@@ -81,7 +83,8 @@ void PictureScaler::Configure(int width, int height) {
   for (int x = width_ - 1; x >= 0; --x) {
     const Tap& t = columns_[static_cast<std::size_t>(x)];
     blendsColumns_ = blendsColumns_ || t.weight != 0;
-    for (int c = t.first; c >= 0 && runStart_[static_cast<std::size_t>(c)] > x; --c) runStart_[static_cast<std::size_t>(c)] = x;
+    for (int c = t.first; c >= 0 && runStart_[static_cast<std::size_t>(c)] > x; --c)
+      runStart_[static_cast<std::size_t>(c)] = x;
   }
   factor_ = !blendsColumns_ && width_ % kScreenWidth == 0 ? width_ / kScreenWidth : 0;
   for (int c = 0; c <= kScreenWidth && factor_ != 0; ++c) {

@@ -256,7 +256,8 @@ bool WindowPainter::Paint(const Machine& machine, const RenderOptions& render, c
   } else {
     if (rows.rows.none()) return false;
     for (int y = 0; y < kScreenHeight; ++y) {
-      if (rows.rows.test(static_cast<std::size_t>(y))) CopyIndices(machine.framebuffer + y * kScreenWidth, next_.get() + y * kScreenWidth);
+      if (rows.rows.test(static_cast<std::size_t>(y)))
+        CopyIndices(machine.framebuffer + y * kScreenWidth, next_.get() + y * kScreenWidth);
     }
   }
   ScreenChanges changes;
@@ -325,7 +326,8 @@ bool WindowPainter::PaintRenderer(const ScreenChanges& changes) {
   }
   for (int i = top * kScreenWidth; i < bottom * kScreenWidth; ++i) rgb_[i] = kPalette[next_[i] & 15];
   const SDL_Rect rows{0, top, kScreenWidth, bottom - top};
-  SDL_UpdateTexture(picture_, &rows, rgb_.get() + top * kScreenWidth, kScreenWidth * static_cast<int>(sizeof(uint32_t)));
+  SDL_UpdateTexture(picture_, &rows, rgb_.get() + top * kScreenWidth,
+                    kScreenWidth * static_cast<int>(sizeof(uint32_t)));
 
   int outW = 0, outH = 0;
   SDL_GetRendererOutputSize(renderer_, &outW, &outH);
