@@ -15,13 +15,7 @@ list(APPEND WEB_PLATFORM_SOURCES
 file(GLOB WEB_GAME_SOURCES CONFIGURE_DEPENDS
   src/shell/*.cpp src/shell/screens/*.cpp src/gfx/*.cpp src/play/*.cpp src/scores/*.cpp src/timer/*.cpp)
 
-find_package(Python3 REQUIRED COMPONENTS Interpreter)
-file(GLOB SCREEN_LAYERS CONFIGURE_DEPENDS src/shell/screens/*.screen)
-set(SCREEN_IMAGES_CPP ${CMAKE_BINARY_DIR}/generated/screen_images.cpp)
-add_custom_command(OUTPUT ${SCREEN_IMAGES_CPP}
-  COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tools/make_screens.py --cpp ${SCREEN_IMAGES_CPP} ${SCREEN_LAYERS}
-  DEPENDS ${CMAKE_SOURCE_DIR}/tools/make_screens.py ${SCREEN_LAYERS}
-  COMMENT "Building the text pictures from their layers" VERBATIM)
+include(src/shell/screens/screen_images.cmake)
 
 set(WEB_SITE ${CMAKE_BINARY_DIR}/site)
 set(WEB_PAGE_DIR ${CMAKE_SOURCE_DIR}/src/platform/web/page)
