@@ -31,13 +31,12 @@ fail() {
 export LSAN_OPTIONS="suppressions=$src/tests/window/lsan.supp:print_suppressions=0"
 export SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0
 
-disp=""
-for n in $(seq 251 350); do
-  if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then disp=":$n"; break; fi
-done
-[ -n "$disp" ] || { echo "FAIL: no free X display number"; exit 1; }
-Xvfb "$disp" -screen 0 1600x1200x24 -nolisten tcp >/dev/null 2>&1 &
+# The server picks a free display number itself and says which, so runs at the same time never clash.
+Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
 xpid=$!
+for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
+disp=":$(head -1 "$work/display" 2>/dev/null)"
+[ "$disp" != ":" ] || { echo "FAIL: Xvfb did not say which display it took"; exit 1; }
 for _ in $(seq 50); do
   DISPLAY=$disp xdotool getdisplaygeometry >/dev/null 2>&1 && break
   sleep 0.1

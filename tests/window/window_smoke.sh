@@ -32,14 +32,13 @@ fail() {
 export LSAN_OPTIONS="suppressions=$src/tests/window/lsan.supp:print_suppressions=0"
 export SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0
 
-# A display number nobody uses.
-disp=""
-for n in $(seq 150 250); do
-  if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then disp=":$n"; break; fi
-done
-[ -n "$disp" ] || fail "no free X display number"
-Xvfb "$disp" -screen 0 1600x1200x24 -nolisten tcp >/dev/null 2>&1 &
+# The server picks a free display number itself and says which, so tests that start their own servers
+# at the same time never take the same one.
+Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
 xpid=$!
+for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
+disp=":$(head -1 "$work/display" 2>/dev/null)"
+[ "$disp" != ":" ] || fail "Xvfb did not say which display it took"
 for _ in $(seq 50); do
   DISPLAY=$disp xdotool getdisplaygeometry >/dev/null 2>&1 && break
   sleep 0.1
