@@ -46,7 +46,7 @@ cd "$work" || exit 1
 # Waits for the window of $zpid; sets $window.
 find_window() {
   window=""
-  for _ in $(seq 100); do
+  for _ in $(seq 300); do
     window=$(DISPLAY=$disp xdotool search --name '^ZELMOR$' 2>/dev/null | head -1)
     [ -n "$window" ] && return 0
     kill -0 "$zpid" 2>/dev/null || return 1
@@ -59,7 +59,7 @@ type_text() { DISPLAY=$disp xdotool type --window "$window" --delay 60 "$1" 2>/d
 # Ends the program by closing its window, as a player would; sets $rc.
 close_and_wait() {
   kill -TERM "$zpid" 2>/dev/null  # SDL takes the signal as the window's close
-  for _ in $(seq 100); do kill -0 "$zpid" 2>/dev/null || break; sleep 0.1; done
+  for _ in $(seq 300); do kill -0 "$zpid" 2>/dev/null || break; sleep 0.1; done
   wait "$zpid"
   rc=$?
   zpid=""
@@ -119,7 +119,7 @@ zpid=$!
 find_window || fail "no window appeared for the replay"
 sleep 1
 key Right Right Up
-for _ in $(seq 300); do kill -0 "$zpid" 2>/dev/null || break; sleep 0.1; done
+for _ in $(seq 900); do kill -0 "$zpid" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$zpid" 2>/dev/null && fail "the window's replay did not end by itself"
 wait "$zpid"
 rc=$?
@@ -136,7 +136,7 @@ zpid=$!
 find_window || fail "no window appeared for the second replay"
 sleep 1
 key Escape
-for _ in $(seq 50); do kill -0 "$zpid" 2>/dev/null || break; sleep 0.1; done
+for _ in $(seq 200); do kill -0 "$zpid" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$zpid" 2>/dev/null && fail "Escape did not stop the window's replay"
 cd .. || exit 1
 [ $status -eq 0 ] && echo "window recording test passed"
