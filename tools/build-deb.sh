@@ -38,7 +38,8 @@ if [ -n "$clean_chroot" ]; then
   command -v debootstrap >/dev/null || { echo "build-deb: apt-get install debootstrap" >&2; exit 1; }
   . /etc/os-release
   mirror=$(sed -n 's/^URIs: *\([^ ]*\).*/\1/p' /etc/apt/sources.list.d/*.sources 2>/dev/null | head -1)
-  [ -n "$mirror" ] || mirror=$(sed -n 's/^deb \(\[[^]]*\] \)*\([^ ]*\).*/\2/p' /etc/apt/sources.list 2>/dev/null | head -1)
+  [ -n "$mirror" ] ||
+    mirror=$(sed -n 's/^deb \(\[[^]]*\] \)*\([^ ]*\).*/\2/p' /etc/apt/sources.list 2>/dev/null | head -1)
   root=$PWD/build/chroot-build
   rm -rf "$root"
   trap 'umount "$root/proc" 2>/dev/null; rm -rf "$root"' EXIT
@@ -53,14 +54,15 @@ if [ -n "$clean_chroot" ]; then
     DEBIAN_FRONTEND=noninteractive ${DEB_BUILD_OPTIONS:+DEB_BUILD_OPTIONS="$DEB_BUILD_OPTIONS"} "$@"; }
   echo "== build-essential and the Build-Depends"
   in_root apt-get install -y -q --no-install-recommends build-essential dpkg-dev >>"$out/chroot.log" 2>&1
-  in_root sh -c "cd /build/zelmor-$version && apt-get build-dep -y -q --no-install-recommends ./" >>"$out/chroot.log" 2>&1
+  in_root sh -c "cd /build/zelmor-$version && apt-get build-dep -y -q --no-install-recommends ./" \
+    >>"$out/chroot.log" 2>&1
   echo "== dpkg-buildpackage there"
   in_root sh -c "cd /build/zelmor-$version && dpkg-buildpackage -us -uc -b" >"$out/build.log" 2>&1 ||
-    { tail -40 "$out/build.log"; echo "build-deb: the package did not build (all of it in $out/build.log)" >&2; exit 1; }
+    { tail -40 "$out/build.log"; echo "build-deb: the package did not build (see $out/build.log)" >&2; exit 1; }
   mv "$root"/build/zelmor*_"$version"_* "$out/"
 else
   (cd "$tree" && dpkg-checkbuilddeps && dpkg-buildpackage -us -uc -b) >"$out/build.log" 2>&1 ||
-    { tail -40 "$out/build.log"; echo "build-deb: the package did not build (all of it in $out/build.log)" >&2; exit 1; }
+    { tail -40 "$out/build.log"; echo "build-deb: the package did not build (see $out/build.log)" >&2; exit 1; }
   rm -rf "$tree"
 fi
 grep -E "tests passed|tests failed" "$out/build.log" || true

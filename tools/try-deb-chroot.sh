@@ -16,7 +16,8 @@ keep=${1:-}
 . /etc/os-release
 suite=$VERSION_CODENAME
 mirror=$(sed -n 's/^URIs: *\([^ ]*\).*/\1/p' /etc/apt/sources.list.d/*.sources 2>/dev/null | head -1)
-[ -n "$mirror" ] || mirror=$(sed -n 's/^deb \(\[[^]]*\] \)*\([^ ]*\).*/\2/p' /etc/apt/sources.list 2>/dev/null | head -1)
+[ -n "$mirror" ] ||
+  mirror=$(sed -n 's/^deb \(\[[^]]*\] \)*\([^ ]*\).*/\2/p' /etc/apt/sources.list 2>/dev/null | head -1)
 [ -n "$mirror" ] || { echo "try-deb-chroot: no mirror found in this machine's apt sources" >&2; exit 1; }
 
 root=$PWD/build/chroot
@@ -49,7 +50,8 @@ echo "== apt-get install ./$(basename "$deb")"
 cp "$deb" "$root/tmp/"
 in_root apt-get install -y -q --no-install-recommends "/tmp/$(basename "$deb")" >>build/chroot.log 2>&1 ||
   { tail -20 build/chroot.log; exit 1; }
-echo "   with $(in_root dpkg-query -W -f='${Package}\n' | wc -l) packages in all; zelmor at $(in_root sh -c 'command -v zelmor')"
+echo "   with $(in_root dpkg-query -W -f='${Package}\n' | wc -l) packages in all;" \
+  "zelmor at $(in_root sh -c 'command -v zelmor')"
 
 echo "== zelmor --version"
 in_root zelmor --version
@@ -58,8 +60,10 @@ in_root sh -c 'MANWIDTH=80 man zelmor 2>&1 | head -12'
 in_root sh -c 'man -w zelmor'
 echo "== a headless game from the installed files: sign in, one cut straight up, Escape, N, the farewell"
 in_root sh -c 'mkdir -p /tmp/play && cd /tmp/play && zelmor --headless --seed 3 --dump out --verbose \
-  --keys "wait:500 Space \"bob\" Enter \"5\" Enter \"n\" Enter wait:1000 Up wait:3000 Esc wait:2000 \"N\" wait:2000 Space"
-  echo "exit status $?"; ls out; grep -o "\"PercentCleared\": *[0-9.]*" out/state.json; echo "zelmrec.dta:"; head -4 zelmrec.dta'
+  --keys "wait:500 Space \"bob\" Enter \"5\" Enter \"n\" Enter wait:1000 Up wait:3000 Esc wait:2000 \"N\" \
+          wait:2000 Space"
+  echo "exit status $?"; ls out; grep -o "\"PercentCleared\": *[0-9.]*" out/state.json
+  echo "zelmrec.dta:"; head -4 zelmrec.dta'
 if command -v Xvfb >/dev/null && command -v xdotool >/dev/null && command -v import >/dev/null; then
   echo "== the window, on a display of this machine (build/chroot-window.png)"
   Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>build/chroot-display >/dev/null 2>&1 &
@@ -68,7 +72,8 @@ if command -v Xvfb >/dev/null && command -v xdotool >/dev/null && command -v imp
   disp=":$(head -1 build/chroot-display)"
   mkdir -p "$root/tmp/.X11-unix"
   mount --bind /tmp/.X11-unix "$root/tmp/.X11-unix" && mounted="$root/tmp/.X11-unix $mounted"
-  in_root sh -c "cd /tmp/play && DISPLAY=$disp SDL_AUDIODRIVER=dummy zelmor --scale 1 >/dev/null 2>&1; echo \"exit status \$?\"" &
+  in_root sh -c "cd /tmp/play && DISPLAY=$disp SDL_AUDIODRIVER=dummy zelmor --scale 1 >/dev/null 2>&1
+    echo \"exit status \$?\"" &
   zpid=$!
   sleep 4
   DISPLAY=$disp import -window root build/chroot-window.png

@@ -13,17 +13,24 @@ fail() { echo "FAIL: $*"; exit 1; }
 
 version=$(sed -n 's/^project(zelmor VERSION \([0-9.]*\).*/\1/p' "$src/CMakeLists.txt")
 [ -n "$version" ] || fail "no version in CMakeLists.txt"
-[ "$("$zelmor" --version)" = "zelmor $version" ] || fail "--version says '$("$zelmor" --version)', not 'zelmor $version'"
-grep -q "^\.TH ZELMOR 6 .*\"zelmor $version\"" "$src/docs/zelmor.6" || fail "the man page's heading does not name version $version"
+said=$("$zelmor" --version)
+[ "$said" = "zelmor $version" ] || fail "--version says '$said', not 'zelmor $version'"
+grep -q "^\.TH ZELMOR 6 .*\"zelmor $version\"" "$src/docs/zelmor.6" ||
+  fail "the man page's heading does not name version $version"
 
 # The options: every one --help lists is in the man page, and the other way round.
 "$zelmor" --help | grep -oE '^ +--[a-z-]+' | tr -d ' ' | sort -u >"$work/help"
 grep -A1 '^\.TP' "$src/docs/zelmor.6" | grep -oE '^\.BI? \\-\\-[a-z\\-]+' | sed 's/^\.BI* //; s/\\//g' |
   sort -u >"$work/man"
 [ -s "$work/help" ] || fail "--help lists no options"
-diff "$work/help" "$work/man" >"$work/diff" || { echo "< only in --help, > only in the man page"; cat "$work/diff"; fail "--help and the man page differ"; }
+if ! diff "$work/help" "$work/man" >"$work/diff"; then
+  echo "< only in --help, > only in the man page"
+  cat "$work/diff"
+  fail "--help and the man page differ"
+fi
 
-DESTDIR="$work/root" cmake --install "$build" --prefix /usr >"$work/install.log" || { cat "$work/install.log"; fail "cmake --install"; }
+DESTDIR="$work/root" cmake --install "$build" --prefix /usr >"$work/install.log" ||
+  { cat "$work/install.log"; fail "cmake --install"; }
 # The program goes to bin/, or where CMAKE_INSTALL_BINDIR says (games/ in the Debian package).
 installed=$(sed -n 's|.*Installing: '"$work/root"'\(/.*/zelmor\)$|\1|p' "$work/install.log")
 [ -n "$installed" ] && [ -x "$work/root$installed" ] || fail "the program was not installed"
@@ -31,8 +38,9 @@ for f in share/man/man6/zelmor.6 share/applications/zelmor.desktop \
   share/icons/hicolor/scalable/apps/zelmor.svg share/doc/zelmor/PORTING.md share/doc/zelmor/NOTICE; do
   [ -f "$work/root/usr/$f" ] || fail "not installed: /usr/$f"
 done
-grep -q '^Exec=zelmor$' "$work/root/usr/share/applications/zelmor.desktop" || fail "the desktop entry does not start zelmor"
-grep -q '^Icon=zelmor$' "$work/root/usr/share/applications/zelmor.desktop" || fail "the desktop entry has not the icon"
+desktop=$work/root/usr/share/applications/zelmor.desktop
+grep -q '^Exec=zelmor$' "$desktop" || fail "the desktop entry does not start zelmor"
+grep -q '^Icon=zelmor$' "$desktop" || fail "the desktop entry does not name the icon"
 if command -v desktop-file-validate >/dev/null; then
   desktop-file-validate "$work/root/usr/share/applications/zelmor.desktop" || fail "the desktop entry is not valid"
 fi

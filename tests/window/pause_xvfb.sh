@@ -57,7 +57,8 @@ done
 
 # The sign-in form as the headless backend draws it: the window shows the same pixels at scale 1 with
 # square pixels. Its name question (row 9, columns 21-43) tells the form from the title screen.
-(cd "$work" && "$zelmor" --headless --keys 'Space' --linger 60000 --dump ref >/dev/null) || fail "the headless reference run"
+(cd "$work" && "$zelmor" --headless --keys 'Space' --linger 60000 --dump ref >/dev/null) ||
+  fail "the headless reference run"
 convert "$work/ref/screen.png" -crop 184x14+160+112 +repage "$work/ref-question.png"
 # And the name "bob" typed into it (row 9 from column 46).
 (cd "$work" && "$zelmor" --headless --keys 'Space "bob" Enter' --linger 60000 --dump ref-bob >/dev/null) ||
@@ -65,7 +66,10 @@ convert "$work/ref/screen.png" -crop 184x14+160+112 +repage "$work/ref-question.
 convert "$work/ref-bob/screen.png" -crop 120x14+360+112 +repage "$work/ref-name.png"
 
 # Pixels of one colour in a part of a picture (WxH+X+Y).
-count() { convert "$1" -crop "$2" +repage -fill black +opaque "$3" -fill white -opaque "$3" -format '%[fx:round(mean*w*h)]' info:; }
+count() {
+  convert "$1" -crop "$2" +repage -fill black +opaque "$3" -fill white -opaque "$3" \
+    -format '%[fx:round(mean*w*h)]' info:
+}
 shot() { import -window "$window" "$work/$1.png" 2>/dev/null || fail "no screenshot $1"; }
 title() { xdotool getwindowname "$window" 2>/dev/null; }
 wait_title() {
@@ -140,7 +144,12 @@ reject_and_go_away() {
     sleep 0.5
     xdotool type --delay 60 x
     xdotool key --delay 30 Return
-    for _ in $(seq 20); do shot up; [ -n "${TRACE:-}" ] && echo "$(date +%T.%N) $(count "$work/up.png" 168x14+392+154 "#FFFF55")"; message_up up && break; sleep 0.02; done
+    for _ in $(seq 20); do
+      shot up
+      [ -n "${TRACE:-}" ] && echo "$(date +%T.%N) $(count "$work/up.png" 168x14+392+154 "#FFFF55")"
+      message_up up && break
+      sleep 0.02
+    done
     message_up up || { echo "attempt $attempt: the message was not seen"; sleep 1; continue; }
     xdotool windowactivate "$other" 2>/dev/null
     wait_title "${1:-ZELMOR (paused)}" "after the focus went to another window"
@@ -187,7 +196,8 @@ message_up back && fail "the message is still up 1.5 s after the window came bac
 # The tone: when the focus went within its 300 ms, they come in two parts with the time away between them
 # and no sound in that time; when it went later, the tone was whole and the time away silent.
 tones >"$work/tones.txt"
-python3 - "$work/tones.txt" <<'EOF' || fail "the tone did not break off while away: $(tail -3 "$work/tones.txt" | tr '\n' ' ')"
+python3 - "$work/tones.txt" <<'EOF' ||
+  fail "the tone did not break off while away: $(tail -3 "$work/tones.txt" | tr '\n' ' ')"
 import sys
 runs = [tuple(map(int, l.split())) for l in open(sys.argv[1])]
 (a, la), (b, lb) = runs[-2], runs[-1]
@@ -219,14 +229,15 @@ wait_title "ZELMOR (paused)" "in play, after the focus went to another window"
 shot still0
 sleep 1
 shot still1
-[ "$(compare -metric AE "$work/still0.png" "$work/still1.png" null: 2>&1)" = "0" ] || fail "the picture changed while away"
+same() { [ "$(compare -metric AE "$work/$1.png" "$work/$2.png" null: 2>&1)" = "0" ]; }
+same still0 still1 || fail "the picture changed while away"
 [ "$(count "$work/still1.png" 9x5+314+325 '#FFFF55')" -gt 0 ] || fail "no marker at the start"
 xdotool windowactivate --sync "$window" 2>/dev/null
 wait_title "ZELMOR" "in play, after the focus came back"
 shot moving0
 sleep 0.5
 shot moving1
-[ "$(compare -metric AE "$work/moving0.png" "$work/moving1.png" null: 2>&1)" != "0" ] || fail "the line stands still after the window came back"
+same moving0 moving1 && fail "the line stands still after the window came back"
 # (Should the line hit the trail, the marker is back at the start after the life is lost: look at once.)
 xdotool key --delay 30 Up
 left=""
