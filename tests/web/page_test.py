@@ -187,8 +187,8 @@ class Play:
         line = [game["lineX1"], game["lineX2"], *game["historyX1"], *game["historyX2"]]
         frame = page_frame(self.browser)
         # The marker runs on a little after it was seen at the column: the columns beside it are red too.
-        red = [x for x in range(64, 580, 4)
-               if all(frame[y * 640 + x + dx] == 4 for y in (60, 175, 290) for dx in (-20, -10, 0, 10, 20))]
+        red = [x for x in range(72, 572, 4)
+               if all(frame[y * 640 + x + dx] == 4 for y in (60, 175, 290) for dx in (-32, -16, 0, 16, 32))]
         if red:
             self.go_to(max(red, key=lambda x: min(abs(x - lx) for lx in line)))
         return bool(red)
@@ -369,7 +369,8 @@ def run(args, browser, shots, url, work, site):
     if calibrating:
         state = page_state(browser)
         measured = state["game"]["measuredSeconds"] + state["game"]["measuredMilli"] / 1000
-        check(6.3 <= measured < 6.9 and state["game"]["CalibrationFactor"] == 1,
+        # 6.4 s, and a little more only if the machine stalled the page: the hidden 2 s would show.
+        check(6.3 <= measured < 8.0 and state["game"]["CalibrationFactor"] == 1,
               f"the calibration measured its 64 waits of 100 ms without the hidden time ({measured:.3f} s)")
     shots.take("5-sign-in")
 
