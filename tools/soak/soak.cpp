@@ -1,5 +1,5 @@
-// zelmor_soak: plays many random games headless and checks the game's invariants after every capture and
-// every life loss. Built with the sanitizers (ZELMOR_SANITIZE) it also catches any memory fault or undefined
+// zelmor_soak: plays many random games headless and checks the game's invariants after every capture,
+// every life loss and every completed level. Built with the sanitizers (ZELMOR_SANITIZE) it also catches any memory fault or undefined
 // behaviour on the way.
 //
 // It runs the whole program, as zelmor --headless does, on a backend of its own: a virtual clock and a
@@ -51,6 +51,8 @@ void __real__ZN6zelmor12SignInDialogEv();
 void __real__ZN6zelmor13CompleteLevelEv();
 void __real__ZN6zelmor8TickLineEv();
 void __real__ZN6zelmor18ShowFarewellScreenEv();
+void __real__ZN6zelmor14ShowHighScoresEv();
+void __real__ZN6zelmor14SaveHighScoresEv();
 }
 
 namespace zelmor::soak {
@@ -381,6 +383,34 @@ void AfterCapture() {
   KeepField();
 }
 
+// A completed level (1 to 9) gives 1000 points and a life, and the next level starts from that score on a
+// fresh field.
+struct LevelStart {
+  Real score = 0, highScore = 0;
+  int lives = 0, level = 0;
+};
+
+LevelStart BeforeLevelEnd() { return {Game.Score, Game.HighScore, Game.lives, Game.level}; }
+
+void AfterLevelEnd(const LevelStart& before) {
+  const Real score = before.score + 1000.0;
+  if (Game.Score != score || Game.lives != before.lives + 1 || Game.level != before.level + 1) {
+    char what[160];
+    std::snprintf(what, sizeof what, "score %.0f to %.0f, lives %d to %d, level %d to %d", before.score, Game.Score,
+                  before.lives, Game.lives, before.level, Game.level);
+    Fault("the level bonus is wrong", what);
+  }
+  if (Game.LevelBaseScore != Game.Score || Game.PercentCleared != 0) {
+    Fault("the next level does not start from the score with the bonus on a fresh field", "");
+  }
+  if (Game.HighScore != std::max(before.highScore, score)) Fault("the bonus did not raise the high score", "");
+  if (std::string(Game.scoreText.view()) != NumberText(Game.Score, 5)) {
+    Fault("a status text does not match its value", "after a level: scoreText \"" +
+                                                        std::string(Game.scoreText.view()) + "\"");
+  }
+  CheckTexts("after a level", false);
+}
+
 // The loss has taken the line, the trail and the marker from the field and the life from the count.
 void AfterLifeLoss() {
   ++gFigures.lifeLosses;
@@ -424,10 +454,7 @@ class Player {
     }
     if (gRun.inSignIn) return PlanSignIn();
     if (gRun.inEndMenu) {
-      if (m.mode == DisplayMode::Text) {
-        Cover("menu-S");
-        return AnyKey();  // the table, shown by S
-      }
+      if (m.mode == DisplayMode::Text) return AnyKey();  // the table, shown by S
       static constexpr char kAnswers[] = {'N', 'Y', 'Y', 'S', 'R', 'y', 'r', 's', 'n'};
       if (Chance(1, 6)) return AnyKey();  // not an answer: the menu blinks on
       return Type(std::string(1, kAnswers[Pick(sizeof kAnswers)]));
@@ -627,7 +654,7 @@ bool RunOne(const Options& options, int index, std::mt19937_64& seeds) {
 }
 
 // Checks a recorded run again (a kept fault, or any recording).
-bool CheckReplay(const std::string& path) {
+bool CheckReplay(const std::string& path, bool cover) {
   FreshProgram();
   Replay replay;
   std::string error;
@@ -647,8 +674,17 @@ bool CheckReplay(const std::string& path) {
   }
   gRun.breakSent = true;  // a recorded Ctrl-Break is the player's
   JudgeEnd(end);
-  FinishJournal(end, error);
   ++gFigures.runs;
+  if (!FinishJournal(end, error)) {
+    std::fprintf(stderr, "zelmor_soak: %s\n", error.c_str());
+    return false;
+  }
+  if (cover) {
+    std::string shown;
+    for (const std::string& what : gRun.covered) shown += " " + what;
+    std::printf("%s (%lld virtual s):%s\n", path.c_str(), static_cast<long long>(backend.NowMicros() / 1000000),
+                shown.c_str());
+  }
   return true;
 }
 
@@ -688,13 +724,14 @@ bool ParseOptions(int argc, char** argv, Options& options) {
     } else {
       std::fprintf(stderr,
                    "usage: zelmor_soak [--runs N] [--seed S] [--minutes M] [--keep DIR] [--cover] [--quiet]\n"
-                   "       zelmor_soak --replay FILE [--dump DIR]\n"
+                   "       zelmor_soak --replay FILE [--dump DIR] [--cover]\n"
                    "Plays N random program runs (default 20) headless, each at most M virtual minutes (default 20),\n"
                    "and checks the game after every capture and life loss. The runs play in a scratch folder\n"
                    "(their high-score file lasts from run to run); recordings of runs with a fault are kept in DIR\n"
                    "(default: the current directory). --replay checks a kept run again; --dump writes the headless\n"
                    "dumps of the moment of its first fault. --cover lists what each run showed (the kinds of capture,\n"
-                   "life loss and menu answer) and keeps every recording in DIR. Exit status 1 when a fault was found.\n");
+                   "life loss and menu answer, the high-score file saved) and keeps every recording in DIR; with\n"
+                   "--replay, what the recorded run showed. Exit status 1 when a fault was found.\n");
       return false;
     }
   }
@@ -721,7 +758,7 @@ int Main(int argc, char** argv) {
   fs::current_path(scratch);
   const auto start = std::chrono::steady_clock::now();
   if (!options.replay.empty()) {
-    if (!CheckReplay(options.replay)) return 2;
+    if (!CheckReplay(options.replay, options.cover)) return 2;
   } else {
     fs::create_directories(options.keepDir, failure);
     std::mt19937_64 seeds(options.seed);
@@ -809,9 +846,11 @@ void __wrap__ZN6zelmor12SignInDialogEv() {
 
 void __wrap__ZN6zelmor13CompleteLevelEv() {
   gRun.inLevelPanel = true;
-  __real__ZN6zelmor13CompleteLevelEv();
+  const zelmor::soak::LevelStart before = zelmor::soak::BeforeLevelEnd();
+  __real__ZN6zelmor13CompleteLevelEv();  // level 10 ends the program in it
   gRun.inLevelPanel = false;
   ++gFigures.levels;
+  zelmor::soak::AfterLevelEnd(before);
   zelmor::soak::Cover("level-" + std::to_string(gRun.level) + "-completed");
   gRun.level = zelmor::Game.level;
   gRun.levelPercent = 0;
@@ -827,6 +866,16 @@ void __wrap__ZN6zelmor8TickLineEv() {
 void __wrap__ZN6zelmor18ShowFarewellScreenEv() {
   gRun.inFarewell = true;
   __real__ZN6zelmor18ShowFarewellScreenEv();
+}
+
+void __wrap__ZN6zelmor14ShowHighScoresEv() {
+  if (gRun.inEndMenu && zelmor::Game.LastKey == 'S') zelmor::soak::Cover("menu-S");
+  __real__ZN6zelmor14ShowHighScoresEv();
+}
+
+void __wrap__ZN6zelmor14SaveHighScoresEv() {
+  __real__ZN6zelmor14SaveHighScoresEv();
+  zelmor::soak::Cover("high-scores-saved");
 }
 
 }  // extern "C"
