@@ -1,14 +1,20 @@
 #!/usr/bin/env bash
 # The regression games: recorded games (tests/replay/games/*.replay) replayed headless, each from an empty
 # folder, must end exactly as they did: state.json as kept in NAME.state.json, and the framebuffer, the text
-# buffer and the high-score file with the SHA-256 sums kept in NAME.sums. Any difference is shown.
+# buffer and the high-score file with the SHA-256 sums kept in NAME.sums. Any difference is shown. Together
+# they must still show every kind of capture, both kinds of life loss, a completed level, the end-of-game
+# menu's S and N and the high-score file saved: zelmor_soak, beside ZELMOR, replays each and says what it
+# showed (and checks it as it checks its own runs).
 #   bash regression_games.sh ZELMOR SOURCE_DIR            check them all
 #   bash regression_games.sh ZELMOR SOURCE_DIR --update   write the expected files anew from the replays
 # (README.md: after an intended change of the game.)
 set -u
-zelmor=$1
-games="$2/tests/replay/games"
+zelmor=$(realpath "$1")
+games="$(realpath "$2")/tests/replay/games"
 update=${3:-}
+soak="$(dirname "$zelmor")/zelmor_soak"
+required="cut-vertical cut-vertical-at-320 cut-horizontal cut-2-slanted cut-3 cut-4 cut-4-long cut-5 cut-6 cut-7
+          cut-8-or-more loss-by-probe loss-by-reversal level-1-completed menu-S menu-N high-scores-saved"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 status=0
@@ -43,5 +49,21 @@ for replay in "$games"/*.replay; do
   fi
   cd "$work" || exit 1
 done
+if [ -x "$soak" ]; then
+  shown=""
+  for replay in "$games"/*.replay; do
+    if ! out=$("$soak" --replay "$replay" --cover 2>&1); then
+      echo "FAIL: $(basename "$replay"): zelmor_soak found a fault in it or could not replay it:"
+      echo "$out" | head -20
+      status=1
+    fi
+    shown+=" $(echo "$out" | sed -n 's/^[^ ]* ([0-9]* virtual s)://p')"
+  done
+  for what in $required; do
+    [[ " $shown " == *" $what "* ]] || { echo "FAIL: no regression game shows $what any more"; status=1; }
+  done
+else
+  echo "(no zelmor_soak beside $zelmor: what the games show is not checked)"
+fi
 [ $status -eq 0 ] && [ "$update" != --update ] && echo "every regression game ends as recorded"
 exit $status
