@@ -476,6 +476,18 @@ def run(args, browser, shots, url, work, site):
     with open(os.path.join(replayed, "textbuffer.bin"), "rb") as f:
         check(page_text(browser) == f.read(), "and on its text screen")
 
+    # A damaged recording: the page says what is wrong with it and runs nothing.
+    with open(os.path.join(site, "damaged.replay"), "w") as f:
+        f.write("zelmor-replay 1\nseed 1 fixed\nkey 3 32\n")
+    browser.navigate(url + "?replay=damaged.replay")
+    browser.wait_for("window.zelmor && zelmor.page.timings.ready !== null", 30)
+    browser.wait_for("zelmor.page.replay !== null", 10)
+    browser.click(width // 2, height // 2)
+    browser.wait_for("zelmor.page.exit !== undefined", 10)
+    message = browser.evaluate("document.getElementById('message').textContent")
+    check(browser.evaluate("zelmor.page.exit.exitCode") == 2 and "cannot be read: line 3" in message,
+          f"a damaged recording is refused with its line (\"{message}\")")
+
     if args.measure:
         print("figures:")
         for name, value in figures.items():
