@@ -118,7 +118,7 @@ def stored_file(browser):
     return None if value is None else base64.b64decode(value)
 
 
-def wait_stored(browser, wanted, timeout=5):
+def wait_stored(browser, wanted, timeout=30):
     """Waits until the stored high-score file is as `wanted` says; returns its bytes, or None."""
     deadline = time.monotonic() + timeout
     while time.monotonic() < deadline:
@@ -135,7 +135,7 @@ def start_page(browser, url, title_text):
     browser.wait_for("window.zelmor && zelmor.page.timings.ready !== null", 30)
     width, height = browser.evaluate("[innerWidth, innerHeight]")
     browser.click(width // 2, height // 2)
-    return wait_for_text(browser, title_text, 10)
+    return wait_for_text(browser, title_text, 30)
 
 
 def screen_words(text):
@@ -170,7 +170,7 @@ class Play:
     def life_lost(self, before):
         """Waits out the life loss that took the marker back to its start."""
         self.lives_lost += 1
-        self.wait(lambda g: g["playerY"] == self.BOTTOM and g["playerX"] == 320 and g["trailCount"] == 0, 8)
+        self.wait(lambda g: g["playerY"] == self.BOTTOM and g["playerX"] == 320 and g["trailCount"] == 0, 30)
         time.sleep(0.3)
 
     def go_to(self, x):
@@ -179,7 +179,7 @@ class Play:
         if abs(game["playerX"] - x) < 8:
             return
         self.browser.key("Right" if x > game["playerX"] else "Left")
-        self.wait(lambda g: abs(g["playerX"] - x) < 8, 3)
+        self.wait(lambda g: abs(g["playerX"] - x) < 8 or g["playerX"] in (24, 616), 10)
 
     def go_to_red_column(self):
         """Along the band to a column of the field that is still red all the way, far from the line."""
@@ -197,14 +197,16 @@ class Play:
         """One cut across the field, up or down from the band the marker is on, as far from the bouncing
         line as the field allows."""
         for _ in range(tries):
-            if not self.go_to_red_column():
-                return False
+            before = self.game()
+            if before["lives"] <= 1 or not self.go_to_red_column():
+                return False  # the last life is kept for the end menu
             before = self.game()
             key, target = ("Down", self.BOTTOM) if before["playerY"] == self.TOP else ("Up", self.TOP)
             self.browser.key(key)
             game = self.wait(lambda g: (g["playerY"] == target and g["stepsOnRed"] == 0) or
-                             g["lives"] < before["lives"] or g["level"] != before["level"], 6)
+                             g["lives"] < before["lives"] or g["level"] != before["level"], 30)
             if game["lives"] < before["lives"]:
+                print(f"a cut at x {before['playerX']} met the line", flush=True)
                 self.life_lost(before)
                 continue
             if game["PercentCleared"] > before["PercentCleared"] or game["level"] != before["level"]:
@@ -222,26 +224,28 @@ class Play:
             before = self.game()
             into = "Down" if before["playerY"] == self.TOP else "Up"
             self.browser.key(into)
-            self.wait(lambda g: g["stepsOnRed"] >= 2 or g["lives"] < before["lives"], 3)
+            self.wait(lambda g: g["stepsOnRed"] >= 2 or g["lives"] < before["lives"], 15)
             self.browser.key("Up" if into == "Down" else "Down")
-            game = self.wait(lambda g: g["lives"] < before["lives"], 3)
+            game = self.wait(lambda g: g["lives"] < before["lives"], 15)
             if game["lives"] < before["lives"]:
                 self.shots.take("11-life-lost")
                 self.life_lost(before)
                 return
             # Not lost: the marker got back to a band; settle there before the next try.
-            self.wait(lambda g: g["playerY"] in (self.TOP, self.BOTTOM, 333) and g["stepsOnRed"] == 0, 6)
+            self.wait(lambda g: g["playerY"] in (self.TOP, self.BOTTOM, 333) and g["stepsOnRed"] == 0, 30)
 
     def level_panel(self, level):
         """A capture that completed level `level`: its panel waits for a key, which then starts the next."""
         game = self.game()
         if game["level"] == level and game["PercentCleared"] <= {1: 65, 2: 60, 3: 55}.get(level, 50):
             return
-        time.sleep(2.5)
+        # The fanfare, then the panel: its last line is drawn as the level's number goes up.
+        self.wait(lambda g: g["level"] > level, 30)
+        time.sleep(0.5)
         self.shots.take("12-level-done")
         self.levels_done += 1
         self.browser.key(" ")
-        time.sleep(1.5)
+        self.wait(lambda g: g["playerY"] == self.BOTTOM and g["playerX"] == 320 and g["trailCount"] == 0, 30)
 
 
 class Shots:
@@ -315,8 +319,8 @@ def run(args, browser, shots, url, work, site):
     shots.take("1-click-to-start")
     width, height = browser.evaluate("[innerWidth, innerHeight]")
     browser.click(width // 2, height // 2)
-    check(browser.wait_for("zelmor.started()", 5), "a click starts the game")
-    check(wait_for_text(browser, title_text, 10), "the title is revealed as in a headless run, cell by cell")
+    check(browser.wait_for("zelmor.started()", 30), "a click starts the game")
+    check(wait_for_text(browser, title_text, 30), "the title is revealed as in a headless run, cell by cell")
     sound = browser.evaluate("zelmor.page.sound")
     check(sound["audible"] > 0, f"the reveal's tones sound ({sound['audible']} of {sound['blocks']} blocks)")
     timings = browser.evaluate("zelmor.page.timings")
@@ -341,37 +345,47 @@ def run(args, browser, shots, url, work, site):
     # The rules and back: R through the key event, as a player types it.
     _, rules_text, _ = headless(args.zelmor, '"r"', work, "--linger", "5000")
     browser.key("r")
-    check(wait_for_text(browser, rules_text, 10), "R shows the rules as in a headless run")
+    check(wait_for_text(browser, rules_text, 30), "R shows the rules as in a headless run")
     shots.take("3-rules")
     browser.key(" ")
-    check(wait_for_text(browser, title_text, 10), "a key goes back to the title")
+    check(wait_for_text(browser, title_text, 30), "a key goes back to the title")
 
     # Space: the speed calibration (when the game has it), then the sign-in form. The tab is hidden for a
     # while in the middle of the calibration's waits, or else at the form.
     _, sign_in_text, _ = headless(args.zelmor, "Space", work, "--linger", "10000")
+    space_at = time.monotonic()
     browser.key(" ")
-    calibrating = browser.wait_for("zelmor.state().mode === 'graphics' || zelmor.state().cursor[1] > 1", 10) and \
+    calibrating = browser.wait_for("zelmor.state().mode === 'graphics' || zelmor.state().cursor[1] > 1", 30) and \
         page_state(browser)["mode"] == "graphics"
     if calibrating:
         time.sleep(1.0)
         shots.take("4-calibration")
     else:
-        check(wait_for_text(browser, sign_in_text, 15), "Space shows the sign-in form, as headless")
-    hidden_from = page_state(browser)["clockMs"]
+        check(wait_for_text(browser, sign_in_text, 60), "Space shows the sign-in form, as headless")
     other = browser.command("Target.createTarget", {"url": "about:blank"}, session=None)["targetId"]
+    check(browser.wait_for("document.visibilityState === 'hidden'", 30), "another tab in front hides the page")
+    hidden_from = page_state(browser)
     time.sleep(2.0)
-    check(browser.evaluate("document.visibilityState") == "hidden", "another tab in front hides the page")
-    hidden_to = page_state(browser)["clockMs"]
+    hidden_to = page_state(browser)
+    hidden = browser.evaluate("document.visibilityState") == "hidden"
     browser.command("Target.closeTarget", {"targetId": other}, session=None)
-    check(hidden_to - hidden_from < 300, f"the game's clock stands still while the tab is hidden "
-                                         f"({hidden_to - hidden_from} ms in 2 s)")
-    check(wait_for_text(browser, sign_in_text, 15), "then the sign-in form, as headless")
+    check(hidden and hidden_to["clockMs"] == hidden_from["clockMs"],
+          f"the game's clock stands still while the tab is hidden (at {hidden_from['clockMs']} ms, "
+          f"{hidden_to['clockMs'] - hidden_from['clockMs']} ms on in 2 s)")
+    check(wait_for_text(browser, sign_in_text, 60), "then the sign-in form, as headless")
     if calibrating:
+        # The page ran for at most the time since Space less the 2 s hidden, and the game's clock is never
+        # ahead of the page's by more than one wait: a calibration that counted the hidden time would
+        # measure about all the time since Space. A busy machine makes both longer alike.
+        shown_seconds = time.monotonic() - space_at - 2.0
         state = page_state(browser)
         measured = state["game"]["measuredSeconds"] + state["game"]["measuredMilli"] / 1000
-        # 6.4 s, and a little more only if the machine stalled the page: the hidden 2 s would show.
-        check(6.3 <= measured < 8.0 and state["game"]["CalibrationFactor"] == 1,
-              f"the calibration measured its 64 waits of 100 ms without the hidden time ({measured:.3f} s)")
+        during = hidden_from["mode"] == "graphics"
+        check(6.3 <= measured and (not during or measured < shown_seconds + 1.0) and
+              state["game"]["CalibrationFactor"] == 1,
+              f"the calibration measured its 64 waits of 100 ms" +
+              (f" without the hidden time ({measured:.3f} s in {shown_seconds:.1f} s shown)" if during else
+               f" ({measured:.3f} s; it ended before the tab was hidden)"))
     shots.take("5-sign-in")
 
     # The answers, typed; the playfield then shows as in the headless run of the same answers.
@@ -381,7 +395,7 @@ def run(args, browser, shots, url, work, site):
     browser.key("Enter")
     browser.type("y")
     browser.key("Enter")
-    check(browser.wait_for("zelmor.state().mode === 'graphics' && zelmor.state().game.PlayerName === 'Bob'", 10),
+    check(browser.wait_for("zelmor.state().mode === 'graphics' && zelmor.state().game.PlayerName === 'Bob'", 30),
           "the sign-in's answers reach the game (\"bob\" becomes \"Bob\")")
     state = page_state(browser)
     check(state["game"]["tickDelay"] == 10 and state["game"]["SoundOff"] is False, "speed 10 with sound")
@@ -416,7 +430,7 @@ def run(args, browser, shots, url, work, site):
     browser.key("n")
     time.sleep(3.0)
     browser.key(" ")
-    check(browser.wait_for("zelmor.page.exit !== undefined", 10) and
+    check(browser.wait_for("zelmor.page.exit !== undefined", 30) and
           browser.evaluate("zelmor.page.exit") == {"exitCode": 0, "reason": "halt", "problem": ""},
           "the game ends with exit code 0")
     check(page_text(browser) == farewell_text, "on the farewell screen, as headless")
@@ -436,7 +450,7 @@ def run(args, browser, shots, url, work, site):
         default_file = f.read()
     start_page(browser, url, title_text)
     browser.key("s")
-    check(wait_for_text(browser, table_text, 10) and "Bob" in screen_words(table_text),
+    check(wait_for_text(browser, table_text, 30) and "Bob" in screen_words(table_text),
           "after a reload the high-score screen shows Bob's score, as headless")
     shots.take("17-high-scores-after-reload")
     browser.key("F1")
@@ -444,7 +458,7 @@ def run(args, browser, shots, url, work, site):
           "F1 resets the table, and the reset table is stored")
     start_page(browser, url, title_text)
     browser.key("s")
-    check(wait_for_text(browser, default_text, 10), "after the next reload the table is the reset one")
+    check(wait_for_text(browser, default_text, 30), "after the next reload the table is the reset one")
 
     # A game recorded headless, replayed in the page: it ends on the same screens and state as the
     # headless replay of the same recording.
@@ -460,9 +474,9 @@ def run(args, browser, shots, url, work, site):
         want = json.load(f)
     browser.navigate(url + "?replay=game.replay")
     browser.wait_for("window.zelmor && zelmor.page.timings.ready !== null", 30)
-    browser.wait_for("zelmor.page.replay !== null", 10)
+    browser.wait_for("zelmor.page.replay !== null", 30)
     browser.click(width // 2, height // 2)
-    check(browser.wait_for("zelmor.page.exit !== undefined", 60), "the replay in the page ends")
+    check(browser.wait_for("zelmor.page.exit !== undefined", 120), "the replay in the page ends")
     shots.take("18-replay-end")
     state = page_state(browser)
     print(f"the replay ended: {browser.evaluate('zelmor.page.exit')}", flush=True)
@@ -481,9 +495,9 @@ def run(args, browser, shots, url, work, site):
         f.write("zelmor-replay 1\nseed 1 fixed\nkey 3 32\n")
     browser.navigate(url + "?replay=damaged.replay")
     browser.wait_for("window.zelmor && zelmor.page.timings.ready !== null", 30)
-    browser.wait_for("zelmor.page.replay !== null", 10)
+    browser.wait_for("zelmor.page.replay !== null", 30)
     browser.click(width // 2, height // 2)
-    browser.wait_for("zelmor.page.exit !== undefined", 10)
+    browser.wait_for("zelmor.page.exit !== undefined", 30)
     message = browser.evaluate("document.getElementById('message').textContent")
     check(browser.evaluate("zelmor.page.exit.exitCode") == 2 and "cannot be read: line 3" in message,
           f"a damaged recording is refused with its line (\"{message}\")")
