@@ -67,9 +67,11 @@ def headless(zelmor, keys, folder, *extra):
 
 
 # A short game that the tests record headless and replay in the page: at speed 1 with seed 1, a cut up the
-# field, one down it that completes the level, the level's panel ended by Left, and a reversal on red.
+# field, one down it that completes the level, the level's panel ended by Left, a reversal on red, then
+# Escape, N and the farewell. It ends in a halt, so its replay also checks that the program halts after
+# the recorded numbers of keyboard polls and waits.
 RECORDED_GAME = ('Space wait:500 "ann" Enter "1" Enter "y" Enter wait:300 Up wait:400 Right wait:20 Down '
-                 'wait:600 Left wait:60 Up wait:30 Down wait:1500')
+                 'wait:600 Left wait:60 Up wait:30 Down wait:1500 Esc wait:3000 "n" wait:3000 Space')
 
 
 # Reading the page's screens as base64, a slice at a time.
@@ -460,18 +462,24 @@ def run(args, browser, shots, url, work, site):
     browser.key("s")
     check(wait_for_text(browser, default_text, 30), "after the next reload the table is the reset one")
 
-    # A game recorded headless, replayed in the page: it ends on the same screens and state as the
-    # headless replay of the same recording.
-    with open(os.path.join(work, "zelmrec.dta"), "wb") as f:
-        f.write(default_file)  # the table the page's storage holds now
+    # A game recorded headless, replayed in the page: it ends on the same screens, state and high-score
+    # file as the headless replay of the same recording, each starting from the table the page's storage
+    # holds now.
     recording = os.path.join(site, "game.replay")
+    table = os.path.join(work, "zelmrec.dta")
+    with open(table, "wb") as f:
+        f.write(default_file)
     subprocess.run([args.zelmor, "--headless", "--seed", "1", "--keys", RECORDED_GAME, "--record", recording],
                    cwd=work, check=True, timeout=120)
+    with open(table, "wb") as f:
+        f.write(default_file)
     replayed = os.path.join(work, "replayed")
     subprocess.run([args.zelmor, "--headless", "--replay", recording, "--dump", replayed], cwd=work, check=True,
                    timeout=120)
     with open(os.path.join(replayed, "state.json")) as f:
         want = json.load(f)
+    with open(table, "rb") as f:
+        replayed_table = f.read()
     browser.navigate(url + "?replay=game.replay")
     browser.wait_for("window.zelmor && zelmor.page.timings.ready !== null", 30)
     browser.wait_for("zelmor.page.replay !== null", 30)
@@ -479,16 +487,20 @@ def run(args, browser, shots, url, work, site):
     check(browser.wait_for("zelmor.page.exit !== undefined", 120), "the replay in the page ends")
     shots.take("18-replay-end")
     state = page_state(browser)
-    print(f"the replay ended: {browser.evaluate('zelmor.page.exit')}", flush=True)
-    same = [key for key in ("end", "mode", "cursor", "textAttr", "speakerHz", "game", "timer")
-            if state[key] == want[key]]
-    check(len(same) == 7, f"the replay's end state is the headless replay's (the same: {', '.join(same)})")
+    ending = browser.evaluate("zelmor.page.exit")
+    check(ending == {"exitCode": 0, "reason": "halt", "problem": ""},
+          f"it halts after the recorded numbers of polls and waits ({ending})")
+    keys = ("end", "exitCode", "mode", "cursor", "textAttr", "speakerHz", "game", "timer")
+    same = [key for key in keys if state[key] == want[key]]
+    check(len(same) == len(keys), f"the replay's end state is the headless replay's (the same: {', '.join(same)})")
     check(want["game"]["level"] == 2 and want["game"]["lives"] == 6, "the recorded game cleared a level and "
           "lost a life")
     with open(os.path.join(replayed, "framebuffer.bin"), "rb") as f:
         check(page_frame(browser) == f.read(), "the replay ends on the headless replay's graphics page")
     with open(os.path.join(replayed, "textbuffer.bin"), "rb") as f:
         check(page_text(browser) == f.read(), "and on its text screen")
+    check(wait_stored(browser, lambda data: data == replayed_table) is not None and b"Ann" in replayed_table,
+          "and its high-score file, with Ann's score, is in the browser's storage")
 
     # A damaged recording: the page says what is wrong with it and runs nothing.
     with open(os.path.join(site, "damaged.replay"), "w") as f:
