@@ -3,8 +3,9 @@
 # shows its message for 800 ms, the first 300 ms with a tone. The focus goes to another window at once:
 # the title says "paused", the message stays up however long the window is away, and the tone breaks
 # off and sounds its remaining time when the window has the focus again; then the message goes, and the
-# keys typed afterwards finish the form and start play. With --no-pause the message goes while away.
-# Minimising pauses as well.
+# keys typed afterwards finish the form and start play. Away in the middle of the speed calibration, its
+# clock face stands still and the interval timer leaves the time away out of what it measures. With
+# --no-pause the message goes while away. Minimising pauses as well.
 #   bash pause_xvfb.sh ZELMOR SOURCE_DIR
 set -u
 zelmor=$1
@@ -71,6 +72,7 @@ count() {
     -format '%[fx:round(mean*w*h)]' info:
 }
 shot() { import -window "$window" "$work/$1.png" 2>/dev/null || fail "no screenshot $1"; }
+same() { [ "$(compare -metric AE "$work/$1.png" "$work/$2.png" null: 2>&1)" = "0" ]; }
 title() { xdotool getwindowname "$window" 2>/dev/null; }
 wait_title() {
   for _ in $(seq 100); do [ "$(title)" = "$1" ] && return 0; sleep 0.05; done
@@ -103,6 +105,20 @@ sign_in_with_hotkeys() {
   start_game --square-pixels "$@"
   sleep 2
   xdotool key --delay 30 space
+  if [ -n "${away_in_calibration:-}" ]; then
+    # Away in the middle of the speed calibration: its clock face stands still, and its 64 waits of 100 ms
+    # and the interval timer that measures them both leave the time away out (the recording says what the
+    # timer read).
+    sleep 1.5
+    xdotool windowactivate "$other" 2>/dev/null
+    wait_title "$away_title" "in the calibration, after the focus went to another window"
+    shot calib0
+    sleep 4
+    shot calib1
+    same calib0 calib1 || fail "the calibration's clock face turned while away"
+    xdotool windowactivate --sync "$window" 2>/dev/null
+    wait_title "ZELMOR" "in the calibration, after the focus came back"
+  fi
   for _ in $(seq 150); do
     shot form
     convert "$work/form.png" -crop 184x14+160+112 +repage "$work/question.png"
@@ -183,7 +199,7 @@ EOF
 
 # --- Paused: the message stays up while away, and the tone breaks off.
 away_title="ZELMOR (paused)"
-sign_in_with_hotkeys
+away_in_calibration=1 sign_in_with_hotkeys --record "$work/game.replay"
 reject_and_go_away || fail "the focus never went away while the message was up"
 sleep 2.5
 shot away25
@@ -196,8 +212,8 @@ message_up back && fail "the message is still up 1.5 s after the window came bac
 # The tone: when the focus went within its 300 ms, they come in two parts with the time away between them
 # and no sound in that time; when it went later, the tone was whole and the time away silent.
 tones >"$work/tones.txt"
-python3 - "$work/tones.txt" <<'EOF' ||
-  fail "the tone did not break off while away: $(tail -3 "$work/tones.txt" | tr '\n' ' ')"
+tone_ok() {
+  python3 - "$work/tones.txt" <<'EOF'
 import sys
 runs = [tuple(map(int, l.split())) for l in open(sys.argv[1])]
 (a, la), (b, lb) = runs[-2], runs[-1]
@@ -208,6 +224,8 @@ if lb >= 250:
 print(f"tone: {la} ms, {gap} ms of silence while away, then {lb} ms")
 sys.exit(0 if 250 <= la + lb <= 350 and gap >= 2000 else 1)
 EOF
+}
+tone_ok || fail "the tone did not break off while away: $(tail -3 "$work/tones.txt" | tr '\n' ' ')"
 # The keys typed now finish the form, and play starts: the red field fills the picture.
 xdotool type --delay 60 5
 xdotool key --delay 30 Return
@@ -229,7 +247,6 @@ wait_title "ZELMOR (paused)" "in play, after the focus went to another window"
 shot still0
 sleep 1
 shot still1
-same() { [ "$(compare -metric AE "$work/$1.png" "$work/$2.png" null: 2>&1)" = "0" ]; }
 same still0 still1 || fail "the picture changed while away"
 [ "$(count "$work/still1.png" 9x5+314+325 '#FFFF55')" -gt 0 ] || fail "no marker at the start"
 xdotool windowactivate --sync "$window" 2>/dev/null
@@ -253,6 +270,14 @@ wait_title "ZELMOR (paused)" "minimised"
 xdotool windowactivate --sync "$window" 2>/dev/null
 wait_title "ZELMOR" "restored"
 kill "$zpid"; wait "$zpid" 2>/dev/null; zpid=""
+# The calibration's two readings of the interval timer (after the two at start-up's measurement of its
+# overhead, and the calibration's own two): 64 waits of 100 ms are 117 ticks of 18.2 a second, the 4 s
+# away would have added 73 more.
+ticks=$(awk '$1 == "timer" { t[++n] = $3 } END { if (n >= 6) print (t[6] - t[5] + 65536) % 65536 }' \
+  "$work/game.replay")
+echo "calibration: ${ticks:-no} ticks of the interval timer"
+[ -n "$ticks" ] && [ "$ticks" -ge 110 ] && [ "$ticks" -le 150 ] ||
+  fail "the calibration measured ${ticks:-no} ticks, not about 117, with the window away in the middle"
 
 # --- Alt+Enter: fullscreen and back, the picture at 4:3 both times (this screen is 5:4, so fullscreen
 # has bars above and below), and the game still takes its keys: Escape on the title ends it with 0.
