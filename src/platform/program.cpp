@@ -56,9 +56,20 @@ Key script: "text" (\" and \\ escape), Esc Enter Space Backspace Tab Up Down Lef
 PgUp PgDn Ins Del F1..F12, code:N (0-255), break (Ctrl-Break), wait:MS before the next keystroke,
 [ ... ] keystrokes that arrive together, # comment to the end of the line. See docs/headless.md.
 
-Exit status: the program's exit code when it ends itself, else 0; 2 for a bad command line or key
-script (nothing runs), 3 when the dumps or the recording cannot be written, 4 when a replay no
-longer matches the program.
+The high-score file zelmrec.dta (the seven best results) is kept in the current directory, made with
+seven default entries when it is missing. man zelmor tells the whole story.
+
+Exit status:
+  0    every orderly end (Escape at the title, N in the end-of-game menu, level 10 done, the window
+       closed; headless also the time limit reached or the keys used up)
+  1    a key was awaited with no window to read it from
+  2    a bad command line, key script or replay, or a dump directory or recording that cannot be
+       made: nothing runs
+  3    the dumps or the recording could not be written whole
+  4    a replay no longer matches the program
+  255  Ctrl-Break
+  N    the game's run-time error N, e.g. 5 when zelmrec.dta cannot be written, 106 when it holds a
+       score that is not a number
 )";
 }
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # What `cmake --install` puts under a prefix (the program, its man page, the desktop entry, the icon, the
 # notes) and that the installed program runs from there; --version names the project's version; the
-# man page and --help list the same options.
+# man page and --help list the same options and exit statuses.
 #   bash install.sh ZELMOR SOURCE_DIR
 set -u
 zelmor=$1
@@ -28,6 +28,14 @@ if ! diff "$work/help" "$work/man" >"$work/diff"; then
   cat "$work/diff"
   fail "--help and the man page differ"
 fi
+# And the same exit statuses (the man page's n is --help's N), and both name the high-score file.
+"$zelmor" --help | sed -n '/^Exit status:/,$p' | grep -oE '^  [0-9N]+ ' | tr -d ' ' >"$work/help-status"
+sed -n '/^\.SH EXIT STATUS/,/^\.SH [A-Z]/p' "$src/docs/zelmor.6" | grep -A1 '^\.TP' |
+  sed -n 's/^\.[BI] \([0-9n]*\)$/\1/p' | tr n N >"$work/man-status"
+[ -s "$work/help-status" ] || fail "--help lists no exit statuses"
+diff "$work/help-status" "$work/man-status" >"$work/diff" ||
+  { cat "$work/diff"; fail "--help and the man page list different exit statuses"; }
+"$zelmor" --help | grep -q 'zelmrec\.dta.*current directory' || fail "--help does not say where zelmrec.dta is"
 
 DESTDIR="$work/root" cmake --install "$build" --prefix /usr >"$work/install.log" ||
   { cat "$work/install.log"; fail "cmake --install"; }
