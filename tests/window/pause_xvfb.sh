@@ -239,31 +239,41 @@ for _ in $(seq 50); do
   sleep 0.2
 done
 [ "$field" -gt 140000 ] || fail "play did not start after the form was finished ($field red pixels)"
-# In play: while away the bouncing line stands still; back, it moves on, and a cursor key moves the marker
-# off its start on the bottom band (yellow there, white XOR blue).
+# In play: Left, and the focus away at once. While away the bouncing line and the marker, mostly caught in
+# the middle of its run, stand still; back, the line moves on and the marker runs on along the bottom band
+# (yellow there, white XOR blue) to its left end: the key typed just before the focus went keeps its
+# effect. Up, typed after, moves the marker off that end.
 sleep 1
+xdotool key --delay 30 Left
 xdotool windowactivate "$other" 2>/dev/null
 wait_title "ZELMOR (paused)" "in play, after the focus went to another window"
 shot still0
 sleep 1
 shot still1
 same still0 still1 || fail "the picture changed while away"
-[ "$(count "$work/still1.png" 9x5+314+325 '#FFFF55')" -gt 0 ] || fail "no marker at the start"
+[ "$(count "$work/still1.png" 9x5+20+325 '#FFFF55')" -eq 0 ] &&
+  echo "the marker was on its way left when the window went away"
 xdotool windowactivate --sync "$window" 2>/dev/null
 wait_title "ZELMOR" "in play, after the focus came back"
 shot moving0
 sleep 0.5
 shot moving1
 same moving0 moving1 && fail "the line stands still after the window came back"
-# (Should the line hit the trail, the marker is back at the start after the life is lost: look at once.)
+at_end=""
+for _ in $(seq 50); do
+  shot marker
+  [ "$(count "$work/marker.png" 9x5+20+325 '#FFFF55')" -gt 0 ] && { at_end=1; break; }
+  sleep 0.1
+done
+[ -n "$at_end" ] || fail "the marker did not reach the bottom band's left end: the Left before the focus went was lost"
 xdotool key --delay 30 Up
 left=""
-for _ in $(seq 10); do
+for _ in $(seq 20); do
   shot marker
-  [ "$(count "$work/marker.png" 9x5+314+325 '#FFFF55')" -eq 0 ] && { left=1; break; }
+  [ "$(count "$work/marker.png" 9x5+20+325 '#FFFF55')" -eq 0 ] && { left=1; break; }
   sleep 0.05
 done
-[ -n "$left" ] || fail "the marker did not leave its start after Up"
+[ -n "$left" ] || fail "the marker did not leave the bottom band's left end after Up"
 # Minimised, the game pauses too.
 xdotool windowminimize --sync "$window" 2>/dev/null || xdotool windowminimize "$window"
 wait_title "ZELMOR (paused)" "minimised"
