@@ -515,6 +515,18 @@ def run(args, browser, shots, url, work, site):
           f"a damaged recording is refused with its line (\"{message}\")")
 
     if args.measure:
+        # A browser that lets pages sound at once starts the game without the click: from the address to
+        # the title's first frame, and to the whole title, in a fresh profile (nothing cached).
+        eager = Browser(extra_args=["--autoplay-policy=no-user-gesture-required"])
+        try:
+            eager.navigate(url)
+            eager.wait_for("window.zelmor && zelmor.page.timings.firstPaint !== null", 30)
+            wait_for_text(eager, title_text, 30)
+            revealed = eager.evaluate("performance.now()")
+            first = eager.evaluate("zelmor.page.timings.firstPaint")
+            figures["load to the title, sound allowed"] = f"first frame {first:.0f} ms, revealed {revealed:.0f} ms"
+        finally:
+            eager.close()
         print("figures:")
         for name, value in figures.items():
             print(f"  {name}: {value}")
