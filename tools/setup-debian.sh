@@ -22,6 +22,9 @@ if [ "$(id -u)" -eq 0 ]; then
   # another set-up running at the same time holds the lock for a while: wait for it
   apt-get -o DPkg::Lock::Timeout=600 update -qq
   apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  # Fonts configured after fontconfig in the same install are missing from its cache; the window manager
+  # would build it when it first draws a window, and lose the windows mapped meanwhile.
+  if command -v fc-cache >/dev/null; then fc-cache; fi
 else
   echo "missing packages: ${missing[*]}" >&2
   echo "install them with: sudo apt-get install ${missing[*]}" >&2
