@@ -285,17 +285,24 @@ void BeforeCapture() {
 }
 
 // A life loss takes the first trail step back by drawing it again, moves vertex 1 one step along, and
-// paints the Trail red from there: that covers the cut, marker included, only if the first leg is straight
-// and all the rest lies on the legs from the moved vertex.
+// paints the Trail red from there: that covers the cut, marker included, only if the first leg is straight,
+// the step taken back is the first one drawn, and all the rest lies on the legs from the moved vertex. (A
+// first step on red that left the field again at once, too short for a capture, is not on the first leg:
+// the cut goes on from the blue it came to, and that step stays on the field, as in the DOS game.)
 void BeforeLifeLoss() {
   Cover(Game.hitX != 0 ? "loss-by-probe" : "loss-by-reversal");
   if (Game.trailCount > 0) {
     std::vector<Point> legs = TrailToMarker();
     auto& [x1, y1] = legs[0];
     const auto [x2, y2] = legs[1];
+    const Point start = legs[0];
     bool covered = x1 == x2 || y1 == y2;
     if (y1 != y2) y1 = static_cast<int16_t>(y1 + (y1 > y2 ? -3 : 3));
     if (x1 != x2) x1 = static_cast<int16_t>(x1 + (x1 > x2 ? -4 : 4));
+    if (!gRun.drawn.empty()) {
+      const RunState::Step& first = gRun.drawn.front();
+      covered = covered && first.x1 == start.first && first.y1 == start.second && first.x2 == x1 && first.y2 == y1;
+    }
     covered = covered && OnLegs({Game.prevX, Game.prevY, Game.playerX, Game.playerY}, legs);
     for (std::size_t i = 1; i < gRun.drawn.size(); ++i) covered = covered && OnLegs(gRun.drawn[i], legs);
     if (!covered) gRun.fieldMarked = true;
