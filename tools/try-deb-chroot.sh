@@ -66,7 +66,7 @@ in_root sh -c 'mkdir -p /tmp/play && cd /tmp/play && zelmor --headless --seed 3 
   echo "zelmrec.dta:"; head -4 zelmrec.dta'
 if command -v Xvfb >/dev/null && command -v xdotool >/dev/null && command -v import >/dev/null; then
   echo "== the window, on a display of this machine (build/chroot-window.png)"
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>build/chroot-display >/dev/null 2>&1 &
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>build/chroot-display >/dev/null 2>&1 &
   xpid=$!
   for _ in $(seq 50); do [ -s build/chroot-display ] && break; sleep 0.1; done
   disp=":$(head -1 build/chroot-display)"

@@ -32,7 +32,7 @@ export LSAN_OPTIONS="suppressions=$src/tests/window/lsan.supp:print_suppressions
 export SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0
 
 # The server picks a free display number itself and says which, so runs at the same time never clash.
-Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp -noreset 3>"$work/display" >/dev/null 2>&1 &
 xpid=$!
 for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
 disp=":$(head -1 "$work/display" 2>/dev/null)"
