@@ -1,6 +1,6 @@
 // zelmor_soak: plays many random games headless and checks the game's invariants after every capture,
-// every life loss and every completed level. Built with the sanitizers (ZELMOR_SANITIZE) it also catches any memory fault or undefined
-// behaviour on the way.
+// every life loss and every completed level. Built with the sanitizers (ZELMOR_SANITIZE) it also catches
+// any memory fault or undefined behaviour on the way.
 //
 // It runs the whole program, as zelmor --headless does, on a backend of its own: a virtual clock and a
 // random player who presses keys at random times -- Space or the letters in the title menu, the three
@@ -676,7 +676,7 @@ bool CheckReplay(const std::string& path, bool cover) {
   gFigures.virtualMicros += backend.NowMicros();
   InstallBackend(nullptr);
   if (end.reason == EndReason::ReplayMismatch) {
-    std::fprintf(stderr, "zelmor_soak: %s\n", ReplayMismatchMessage());
+    std::fprintf(stderr, "zelmor_soak: the replay no longer matches the program: %s\n", ReplayMismatchMessage());
     return false;
   }
   gRun.breakSent = true;  // a recorded Ctrl-Break is the player's
@@ -764,14 +764,15 @@ int Main(int argc, char** argv) {
   const fs::path home = fs::current_path();
   fs::current_path(scratch);
   const auto start = std::chrono::steady_clock::now();
+  bool ran = true;
   if (!options.replay.empty()) {
-    if (!CheckReplay(options.replay, options.cover)) return 2;
+    ran = CheckReplay(options.replay, options.cover);
   } else {
     fs::create_directories(options.keepDir, failure);
     std::mt19937_64 seeds(options.seed);
-    for (int i = 1; i <= options.runs; ++i) {
-      if (!RunOne(options, i, seeds)) return 2;
-      if (!options.quiet && i % 50 == 0) {
+    for (int i = 1; ran && i <= options.runs; ++i) {
+      ran = RunOne(options, i, seeds);
+      if (ran && !options.quiet && i % 50 == 0) {
         std::fprintf(stderr, "zelmor_soak: %d runs, %lld captures, %lld faults\n", i,
                      static_cast<long long>(gFigures.captures), static_cast<long long>(gFigures.faults));
       }
@@ -779,6 +780,7 @@ int Main(int argc, char** argv) {
   }
   fs::current_path(home);
   fs::remove_all(scratch, failure);
+  if (!ran) return 2;
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   const Figures& f = gFigures;
   std::printf("zelmor_soak: %lld program runs, %lld games, %lld ticks, %lld captures, %lld life losses, %lld levels "
