@@ -124,20 +124,7 @@ void WindowBackend::TakeInput() {
   const bool replaying = Replaying();
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    for (; queueCount_ > 0; --queueCount_) {
-      const Keystroke key = queue_[queueHead_];
-      queueHead_ = (queueHead_ + 1) % kQueueSize;
-      // A replay takes its keys from the recording; the player's Escape (or Ctrl-Break) stops it.
-      if (!replaying) {
-        PushKeystroke(key);  // dropped when the buffer is full, as on the PC
-      } else if (key.code == KeyEscape) {
-        closed = true;
-      }
-    }
-    if (breakPressed_ && !replaying) PressCtrlBreak();
-    if (breakPressed_ && replaying) closed = true;
-    breakPressed_ = false;
-    closed = closed || closed_;
+    closed = arriving_.HandOver(replaying) || closed_;
   }
   if (closed) EndRun(EndReason::WindowClosed, 0);
 }
@@ -192,7 +179,7 @@ void WindowBackend::SleepUntil(int64_t wake) {
   std::unique_lock<std::mutex> lock(mutex_);
   // `wake` is on the game's clock, which runs behind the real one by the time spent paused.
   inputCame_.wait_until(lock, start_ + std::chrono::microseconds(wake + pausedMicros_),
-                        [this] { return queueCount_ > 0 || breakPressed_ || closed_ || pauseWanted_; });
+                        [this] { return arriving_.Waiting() || closed_ || pauseWanted_; });
 }
 
 void WindowBackend::WaitUntil(int64_t deadline) {
@@ -385,7 +372,7 @@ void WindowBackend::HandleEvent(const SDL_Event& event) {
         case KeyAction::CtrlBreak: {
           {
             std::lock_guard<std::mutex> lock(mutex_);
-            breakPressed_ = true;
+            arriving_.AddCtrlBreak();
           }
           inputCame_.notify_all();
           break;
@@ -435,9 +422,7 @@ void WindowBackend::UpdatePause(const SDL_Event& event) {
 void WindowBackend::QueueKeystroke(Keystroke key) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (queueCount_ == kQueueSize) return;  // the program has not looked for keys in a long while
-    queue_[(queueHead_ + queueCount_) % kQueueSize] = key;
-    ++queueCount_;
+    arriving_.Add(key);
   }
   inputCame_.notify_all();
 }

@@ -19,6 +19,7 @@
 #include <mutex>
 #include <string>
 
+#include "platform/arriving_keys.h"
 #include "platform/backend.h"
 #include "platform/machine.h"
 #include "platform/program.h"
@@ -62,8 +63,6 @@ class WindowBackend final : public Backend {
   void SpeakerChanged() override;
 
  private:
-  static constexpr int kQueueSize = 64;
-
   // ---- program thread ----
   // Moves the keystrokes that came into the keyboard buffer; ends the run if the window was closed.
   // Holds the program first while the window is away.
@@ -99,9 +98,7 @@ class WindowBackend final : public Backend {
   // Shared between the threads, under mutex_.
   std::mutex mutex_;
   std::condition_variable inputCame_;
-  Keystroke queue_[kQueueSize];
-  int queueHead_ = 0, queueCount_ = 0;
-  bool breakPressed_ = false;
+  ArrivingKeys arriving_;
   bool closed_ = false;
   bool programDone_ = false;
   bool pauseWanted_ = false;  // minimised or unfocused, and pausing is on

@@ -100,21 +100,7 @@ PageBackend::PageBackend()
 // ---- The program's side ----
 
 void PageBackend::TakeInput() {
-  const bool replaying = Replaying();
-  bool stop = false;
-  for (; queueCount_ > 0; --queueCount_) {
-    const Keystroke key = queue_[queueHead_];
-    queueHead_ = (queueHead_ + 1) % kQueueSize;
-    // A replay takes its keys from the recording; the player's Escape (or Ctrl-Break) stops it.
-    if (!replaying) {
-      PushKeystroke(key);  // dropped when the buffer is full, as on the PC
-    } else if (key.code == KeyEscape) {
-      stop = true;
-    }
-  }
-  if (breakPressed_ && !replaying) PressCtrlBreak();
-  stop = stop || (breakPressed_ && replaying);
-  breakPressed_ = false;
+  const bool stop = arriving_.HandOver(Replaying());
   if (stop) EndRun(EndReason::WindowClosed, 0);
 }
 
@@ -186,12 +172,9 @@ bool PageBackend::KeyDown(std::string_view key, unsigned modifiers) {
   const PageKey press = MapPageKey(key, modifiers);
   switch (press.action) {
     case PageKeyAction::Keystroke:
-      if (queueCount_ < kQueueSize) {
-        queue_[(queueHead_ + queueCount_) % kQueueSize] = press.key;
-        ++queueCount_;
-      }
+      arriving_.Add(press.key);
       return true;
-    case PageKeyAction::CtrlBreak: breakPressed_ = true; return true;
+    case PageKeyAction::CtrlBreak: arriving_.AddCtrlBreak(); return true;
     case PageKeyAction::ToggleFullscreen: EM_ASM(Module.page.toggleFullscreen()); return true;
     case PageKeyAction::None: return false;
   }

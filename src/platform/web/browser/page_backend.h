@@ -12,6 +12,7 @@
 #include <memory>
 #include <string_view>
 
+#include "platform/arriving_keys.h"
 #include "platform/backend.h"
 #include "platform/machine.h"
 #include "platform/sdl/speaker_synth.h"
@@ -46,8 +47,6 @@ class PageBackend final : public Backend {
   void KeepFiles(bool force);
 
  private:
-  static constexpr int kQueueSize = 64;
-
   void TakeInput();
   // Gives the browser its thread for `micros` (negative: until a key, or the tab is shown again).
   void Sleep(int64_t micros, bool wakeOnKey);
@@ -57,9 +56,7 @@ class PageBackend final : public Backend {
   void PaintGraphicsChanges(const Machine& m);
 
   PageClock clock_;
-  Keystroke queue_[kQueueSize];
-  int queueHead_ = 0, queueCount_ = 0;
-  bool breakPressed_ = false;
+  ArrivingKeys arriving_;
   int64_t lastYield_ = 0;
   int64_t pacedDeadline_ = 0;
 
