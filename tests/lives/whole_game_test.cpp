@@ -95,22 +95,9 @@ class KeyHook final : public Backend {
 };
 
 GameRun WholeGame::PlayWithHook(const std::string& keys, std::function<void()> onKeyTaken) {
-  std::string error;
-  const std::optional<KeyScript> script = ParseKeyScript(keys, error);
-  EXPECT_TRUE(script.has_value()) << error;
-  SetRandomSeed(1, true);
-  HeadlessBackend headless(script.value_or(KeyScript{}), HeadlessLimits{});
+  HeadlessBackend headless(ScriptOf(keys), HeadlessLimits{});
   KeyHook backend(headless, std::move(onKeyTaken));
-  InstallBackend(&backend);
-  ProgramHooks hooks;
-  hooks.program = RunZelmor;
-  hooks.gameJson = GameStateJson;
-  hooks.timerJson = TimerStateJson;
-  GameRun run;
-  run.end = RunProgram(hooks);
-  run.clockMicros = backend.NowMicros();
-  InstallBackend(nullptr);
-  return run;
+  return RunOn(backend, RunZelmor);
 }
 
 TEST_F(WholeGame, TwoLevelsClearedByRealCuts) {

@@ -45,14 +45,22 @@ void ShellTest::TearDown() {
 GameRun ShellTest::Play(std::string_view keys, int64_t lingerMs) { return Run(RunZelmor, keys, lingerMs); }
 
 GameRun ShellTest::Run(void (*program)(), std::string_view keys, int64_t lingerMs, int64_t untilMs) {
-  std::string error;
-  const std::optional<KeyScript> script = ParseKeyScript(keys, error);
-  EXPECT_TRUE(script.has_value()) << error;
   HeadlessLimits limits;
   limits.lingerMicros = lingerMs * 1000;
   limits.untilMicros = untilMs < 0 ? -1 : untilMs * 1000;
+  HeadlessBackend backend(ScriptOf(keys), limits);
+  return RunOn(backend, program);
+}
+
+KeyScript ShellTest::ScriptOf(std::string_view keys) {
+  std::string error;
+  std::optional<KeyScript> script = ParseKeyScript(keys, error);
+  EXPECT_TRUE(script.has_value()) << error;
+  return script.value_or(KeyScript{});
+}
+
+GameRun ShellTest::RunOn(Backend& backend, void (*program)()) {
   SetRandomSeed(1, true);
-  HeadlessBackend backend(script.value_or(KeyScript{}), limits);
   InstallBackend(&backend);
   ProgramHooks hooks;
   hooks.program = program;

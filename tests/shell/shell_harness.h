@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/backend.h"
+#include "platform/headless/key_script.h"
 #include "platform/machine.h"
 #include "platform/program.h"
 
@@ -29,6 +31,10 @@ class ShellTest : public ::testing::Test {
   // `program` instead of the whole game, in the same way; the run also ends when the clock reaches
   // `untilMs` (if not negative).
   GameRun Run(void (*program)(), std::string_view keys, int64_t lingerMs = 5000, int64_t untilMs = -1);
+  // `keys` as a key script (a case with a script that does not parse fails).
+  static KeyScript ScriptOf(std::string_view keys);
+  // `program` on `backend`, seed 1.
+  static GameRun RunOn(Backend& backend, void (*program)());
 
  private:
   std::filesystem::path previousDir_;
