@@ -5,9 +5,9 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/graph.h"
-#include "platform/machine.h"
-#include "platform/screen_render.h"
+#include "platform/graphics/graph.h"
+#include "platform/pc/machine.h"
+#include "platform/pc/screen_render.h"
 
 namespace {
 

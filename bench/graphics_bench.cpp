@@ -2,9 +2,9 @@
 // the XOR lines of the marker, trail and bouncing line, and the capture's fill of the field.
 #include <benchmark/benchmark.h>
 
-#include "platform/console.h"
-#include "platform/graph.h"
-#include "platform/machine.h"
+#include "platform/pc/console.h"
+#include "platform/graphics/graph.h"
+#include "platform/pc/machine.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include <string>
 #include <unistd.h>
 
-#include "platform/backend.h"
+#include "platform/pc/backend.h"
 #include "platform/headless/headless_backend.h"
-#include "platform/input_journal.h"
-#include "platform/machine.h"
-#include "platform/program.h"
+#include "platform/host/input_journal.h"
+#include "platform/pc/machine.h"
+#include "platform/host/program.h"
 #include "shell/game_state.h"
 #include "shell/main_flow.h"
 #include "timer/interval_timer.h"

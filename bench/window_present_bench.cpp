@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/graph.h"
-#include "platform/machine.h"
+#include "platform/graphics/graph.h"
+#include "platform/pc/machine.h"
 #include "platform/sdl/picture_scaler.h"
 #include "platform/sdl/window_painter.h"
 

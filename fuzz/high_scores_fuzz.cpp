@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <span>
 
-#include "platform/machine.h"
-#include "platform/program_end.h"
+#include "platform/pc/machine.h"
+#include "platform/dos/program_end.h"
 #include "scores/high_scores.h"
 
 namespace {

@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/program.h"
+#include "platform/host/program.h"
 #include "shell/game_state_json.h"
 #include "shell/main_flow.h"
 #include "timer/interval_timer.h"

@@ -37,7 +37,7 @@ SOURCES = {
 }
 
 # ---------------------------------------------------------------------------------------------------
-# Code page 437: the same table the program uses for the text screen (src/platform/cp437.cpp).
+# Code page 437: the same table the program uses for the text screen (src/platform/pc/cp437.cpp).
 
 
 def cp437_table():

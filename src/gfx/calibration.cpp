@@ -1,8 +1,8 @@
 #include "gfx/calibration.h"
 
 #include "gfx/frames.h"
-#include "platform/console.h"
-#include "platform/graph.h"
+#include "platform/pc/console.h"
+#include "platform/graphics/graph.h"
 #include "shell/game_state.h"
 #include "shell/number_texts.h"
 #include "timer/interval_timer.h"

@@ -1,7 +1,7 @@
 #include "gfx/frames.h"
 
-#include "platform/console.h"
-#include "platform/graph.h"
+#include "platform/pc/console.h"
+#include "platform/graphics/graph.h"
 #include "shell/game_state.h"
 
 namespace zelmor {

@@ -1,8 +1,8 @@
 #include "gfx/graphics_startup.h"
 
-#include "platform/console.h"
-#include "platform/graph.h"
-#include "platform/program_end.h"
+#include "platform/pc/console.h"
+#include "platform/graphics/graph.h"
+#include "platform/dos/program_end.h"
 #include "play/bouncing_line.h"
 #include "shell/game_state.h"
 #include "timer/interval_timer.h"

@@ -8,8 +8,8 @@
 #include <iterator>
 
 #include "gfx/frames.h"
-#include "platform/console.h"
-#include "platform/graph.h"
+#include "platform/pc/console.h"
+#include "platform/graphics/graph.h"
 #include "play/bouncing_line.h"
 #include "play/movement.h"
 #include "shell/game_state.h"

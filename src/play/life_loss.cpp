@@ -3,8 +3,8 @@
 #include <cstdint>
 
 #include "gfx/frames.h"
-#include "platform/console.h"
-#include "platform/graph.h"
+#include "platform/pc/console.h"
+#include "platform/graphics/graph.h"
 #include "play/movement.h"
 #include "play/play_tones.h"
 #include "shell/end_menu.h"

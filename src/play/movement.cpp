@@ -3,8 +3,8 @@
 // is captured. Every decision reads the screen: red is open field, blue is border.
 #include "play/movement.h"
 
-#include "platform/console.h"
-#include "platform/graph.h"
+#include "platform/pc/console.h"
+#include "platform/graphics/graph.h"
 #include "play/bouncing_line.h"
 #include "play/capture.h"
 #include "play/level_change.h"

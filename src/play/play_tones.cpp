@@ -1,6 +1,6 @@
 #include "play/play_tones.h"
 
-#include "platform/console.h"
+#include "platform/pc/console.h"
 #include "shell/game_state.h"
 
 namespace zelmor {

@@ -1,7 +1,7 @@
 #include "scores/high_scores.h"
 
-#include "platform/console.h"
-#include "platform/text_files.h"
+#include "platform/pc/console.h"
+#include "platform/dos/text_files.h"
 #include "shell/number_texts.h"
 #include "shell/screens/text_screen_image.h"
 #include "shell/text_screens.h"

@@ -4,8 +4,8 @@
 #include <string_view>
 
 #include "gfx/frames.h"
-#include "platform/console.h"
-#include "platform/graph.h"
+#include "platform/pc/console.h"
+#include "platform/graphics/graph.h"
 #include "scores/high_scores.h"
 #include "shell/game_state.h"
 #include "shell/sign_in.h"

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/json.h"
+#include "platform/host/json.h"
 #include "shell/game_state.h"
 
 namespace zelmor {

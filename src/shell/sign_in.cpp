@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/console.h"
-#include "platform/graph.h"
+#include "platform/pc/console.h"
+#include "platform/graphics/graph.h"
 #include "shell/game_state.h"
 #include "shell/number_texts.h"
 #include "shell/screens/text_screen_image.h"

@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
-#include "platform/console.h"
-#include "platform/graph.h"
-#include "platform/program_end.h"
+#include "platform/pc/console.h"
+#include "platform/graphics/graph.h"
+#include "platform/dos/program_end.h"
 #include "shell/game_state.h"
 
 namespace zelmor {

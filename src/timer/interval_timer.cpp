@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-#include "platform/clock.h"
+#include "platform/pc/clock.h"
 
 namespace zelmor {
 

@@ -9,11 +9,11 @@
 #include <string>
 #include <string_view>
 
-#include "platform/backend.h"
-#include "platform/console.h"
-#include "platform/keyboard.h"
-#include "platform/machine.h"
-#include "platform/program_end.h"
+#include "platform/pc/backend.h"
+#include "platform/pc/console.h"
+#include "platform/pc/keyboard.h"
+#include "platform/pc/machine.h"
+#include "platform/dos/program_end.h"
 
 namespace zelmor::testing {
 

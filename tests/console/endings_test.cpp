@@ -2,7 +2,7 @@
 #include <string>
 
 #include "console_fixture.h"
-#include "platform/console.h"
+#include "platform/pc/console.h"
 
 namespace zelmor::testing {
 namespace {

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "console_fixture.h"
-#include "platform/clock.h"
-#include "platform/console.h"
+#include "platform/pc/clock.h"
+#include "platform/pc/console.h"
 
 namespace zelmor::testing {
 namespace {

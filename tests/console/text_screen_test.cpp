@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "console_fixture.h"
-#include "platform/console.h"
+#include "platform/pc/console.h"
 
 namespace zelmor::testing {
 namespace {

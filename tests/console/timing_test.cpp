@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "console_fixture.h"
-#include "platform/clock.h"
-#include "platform/console.h"
+#include "platform/pc/clock.h"
+#include "platform/pc/console.h"
 
 namespace zelmor::testing {
 namespace {

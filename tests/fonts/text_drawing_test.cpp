@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/fonts.h"
-#include "platform/graph.h"
-#include "platform/machine.h"
+#include "platform/graphics/fonts.h"
+#include "platform/graphics/graph.h"
+#include "platform/pc/machine.h"
 
 namespace zelmor {
 namespace {

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <string>
 
-#include "platform/graph.h"
-#include "platform/machine.h"
+#include "platform/graphics/graph.h"
+#include "platform/pc/machine.h"
 
 namespace zelmor {
 namespace {

@@ -9,10 +9,10 @@
 #include <utility>
 #include <vector>
 
-#include "platform/console.h"
-#include "platform/fonts.h"
-#include "platform/machine.h"
-#include "platform/screen_render.h"
+#include "platform/pc/console.h"
+#include "platform/graphics/fonts.h"
+#include "platform/pc/machine.h"
+#include "platform/pc/screen_render.h"
 
 namespace zelmor {
 namespace {

@@ -3,7 +3,7 @@
 #include <climits>
 
 #include "graphics_fixture.h"
-#include "platform/backend.h"
+#include "platform/pc/backend.h"
 
 namespace zelmor::testing {
 namespace {

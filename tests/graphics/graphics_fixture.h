@@ -10,9 +10,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/console.h"
-#include "platform/graph.h"
-#include "platform/machine.h"
+#include "platform/pc/console.h"
+#include "platform/graphics/graph.h"
+#include "platform/pc/machine.h"
 
 namespace zelmor::testing {
 

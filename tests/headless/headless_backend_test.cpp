@@ -6,14 +6,14 @@
 #include <utility>
 #include <vector>
 
-#include "platform/backend.h"
-#include "platform/clock.h"
-#include "platform/console.h"
+#include "platform/pc/backend.h"
+#include "platform/pc/clock.h"
+#include "platform/pc/console.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/headless/key_script.h"
-#include "platform/keyboard.h"
-#include "platform/machine.h"
-#include "platform/program.h"
+#include "platform/pc/keyboard.h"
+#include "platform/pc/machine.h"
+#include "platform/host/program.h"
 
 namespace zelmor {
 namespace {

@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/clock.h"
-#include "platform/console.h"
+#include "platform/pc/clock.h"
+#include "platform/pc/console.h"
 #include "platform/headless/wav_writer.h"
-#include "platform/machine.h"
-#include "platform/program.h"
+#include "platform/pc/machine.h"
+#include "platform/host/program.h"
 
 namespace zelmor {
 namespace {

@@ -4,7 +4,7 @@
 #include <limits>
 #include <string>
 
-#include "platform/json.h"
+#include "platform/host/json.h"
 
 namespace zelmor {
 namespace {

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "lives_fixture.h"
-#include "platform/console.h"
-#include "platform/graph.h"
-#include "platform/keyboard.h"
-#include "platform/program_end.h"
+#include "platform/pc/console.h"
+#include "platform/graphics/graph.h"
+#include "platform/pc/keyboard.h"
+#include "platform/dos/program_end.h"
 #include "play/bouncing_line.h"
 #include "play/level_change.h"
 #include "shell/game_state.h"

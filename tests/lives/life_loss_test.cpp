@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "lives_fixture.h"
-#include "platform/graph.h"
-#include "platform/program_end.h"
+#include "platform/graphics/graph.h"
+#include "platform/dos/program_end.h"
 #include "play/life_loss.h"
 #include "shell/game_state.h"
 

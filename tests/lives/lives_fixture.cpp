@@ -6,9 +6,9 @@
 #include <string>
 
 #include "gfx/frames.h"
-#include "platform/graph.h"
-#include "platform/keyboard.h"
-#include "platform/program_end.h"
+#include "platform/graphics/graph.h"
+#include "platform/pc/keyboard.h"
+#include "platform/dos/program_end.h"
 #include "play/movement.h"
 #include "shell/game_state.h"
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "../shell/shell_harness.h"
-#include "platform/backend.h"
-#include "platform/machine.h"
+#include "platform/pc/backend.h"
+#include "platform/pc/machine.h"
 
 namespace zelmor::lives_test {
 

@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "../shell/shell_harness.h"
-#include "platform/backend.h"
-#include "platform/console.h"
+#include "platform/pc/backend.h"
+#include "platform/pc/console.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/headless/key_script.h"
-#include "platform/machine.h"
-#include "platform/program.h"
+#include "platform/pc/machine.h"
+#include "platform/host/program.h"
 #include "scores/high_scores.h"
 #include "shell/game_state.h"
 #include "shell/game_state_json.h"

@@ -2,7 +2,7 @@
 // fourteen segments, its colours, and the probes that turn a touch of the trail into a hit.
 #include <set>
 
-#include "platform/clock.h"
+#include "platform/pc/clock.h"
 #include "play_fixture.h"
 
 namespace zelmor::play_test {

@@ -3,7 +3,7 @@
 // probes than its probe array held. Between keys the score must agree with the screen.
 #include <algorithm>
 
-#include "platform/clock.h"
+#include "platform/pc/clock.h"
 #include "play_fixture.h"
 
 namespace zelmor::play_test {

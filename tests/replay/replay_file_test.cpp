@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/replay_file.h"
+#include "platform/host/replay_file.h"
 
 namespace zelmor {
 namespace {

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/machine.h"
-#include "platform/program_end.h"
-#include "platform/text_files.h"
+#include "platform/pc/machine.h"
+#include "platform/dos/program_end.h"
+#include "platform/dos/text_files.h"
 #include "scores/high_scores.h"
 #include "shell/game_state.h"
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/headless/png_writer.h"
-#include "platform/machine.h"
+#include "platform/pc/machine.h"
 #include "shell/screens/text_screen_image.h"
 
 namespace zelmor {

@@ -5,8 +5,8 @@
 #include <cstdint>
 
 #include "gfx/calibration.h"
-#include "platform/graph.h"
-#include "platform/machine.h"
+#include "platform/graphics/graph.h"
+#include "platform/pc/machine.h"
 #include "shell/game_state.h"
 #include "shell/main_flow.h"
 #include "shell_harness.h"

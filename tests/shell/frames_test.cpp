@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "gfx/frames.h"
-#include "platform/backend.h"
-#include "platform/graph.h"
-#include "platform/machine.h"
+#include "platform/pc/backend.h"
+#include "platform/graphics/graph.h"
+#include "platform/pc/machine.h"
 #include "shell/game_state.h"
 #include "shell_harness.h"
 

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/backend.h"
-#include "platform/console.h"
-#include "platform/machine.h"
+#include "platform/pc/backend.h"
+#include "platform/pc/console.h"
+#include "platform/pc/machine.h"
 #include "shell/game_state.h"
 #include "shell/text_screens.h"
 #include "shell_harness.h"

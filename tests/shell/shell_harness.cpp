@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/backend.h"
-#include "platform/console.h"
+#include "platform/pc/backend.h"
+#include "platform/pc/console.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/headless/key_script.h"
 #include "shell/game_state.h"

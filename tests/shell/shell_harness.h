@@ -8,10 +8,10 @@
 #include <string>
 #include <string_view>
 
-#include "platform/backend.h"
+#include "platform/pc/backend.h"
 #include "platform/headless/key_script.h"
-#include "platform/machine.h"
-#include "platform/program.h"
+#include "platform/pc/machine.h"
+#include "platform/host/program.h"
 
 namespace zelmor::shell_test {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/machine.h"
+#include "platform/pc/machine.h"
 #include "shell/game_state.h"
 #include "shell/main_flow.h"
 #include "shell/sign_in.h"

@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "gfx/graphics_startup.h"
-#include "platform/console.h"
-#include "platform/graph.h"
-#include "platform/machine.h"
+#include "platform/pc/console.h"
+#include "platform/graphics/graph.h"
+#include "platform/pc/machine.h"
 #include "shell/game_state.h"
 #include "shell_harness.h"
 #include "timer/interval_timer.h"

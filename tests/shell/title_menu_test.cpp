@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/machine.h"
+#include "platform/pc/machine.h"
 #include "shell/game_state.h"
 #include "shell/screens/text_screen_image.h"
 #include "shell_harness.h"

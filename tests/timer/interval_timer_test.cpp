@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/backend.h"
-#include "platform/clock.h"
-#include "platform/machine.h"
+#include "platform/pc/backend.h"
+#include "platform/pc/clock.h"
+#include "platform/pc/machine.h"
 
 namespace zelmor {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/keyboard.h"
+#include "platform/pc/keyboard.h"
 
 namespace zelmor {
 namespace {

@@ -9,8 +9,8 @@
 #include <random>
 #include <vector>
 
-#include "platform/machine.h"
-#include "platform/screen_render.h"
+#include "platform/pc/machine.h"
+#include "platform/pc/screen_render.h"
 
 namespace zelmor {
 namespace {

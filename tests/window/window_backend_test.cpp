@@ -13,13 +13,13 @@
 #include <thread>
 #include <vector>
 
-#include "platform/clock.h"
-#include "platform/console.h"
-#include "platform/graph.h"
-#include "platform/keyboard.h"
-#include "platform/machine.h"
-#include "platform/program.h"
-#include "platform/program_end.h"
+#include "platform/pc/clock.h"
+#include "platform/pc/console.h"
+#include "platform/graphics/graph.h"
+#include "platform/pc/keyboard.h"
+#include "platform/pc/machine.h"
+#include "platform/host/program.h"
+#include "platform/dos/program_end.h"
 
 namespace zelmor {
 namespace {

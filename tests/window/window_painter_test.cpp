@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/machine.h"
+#include "platform/pc/machine.h"
 #include "platform/sdl/letterbox.h"
 #include "platform/sdl/picture_scaler.h"
 

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "platform/machine.h"
-#include "platform/program.h"
+#include "platform/pc/machine.h"
+#include "platform/host/program.h"
 
 namespace zelmor {
 

@@ -4,8 +4,8 @@
 #include <limits>
 #include <utility>
 
-#include "platform/keyboard.h"
-#include "platform/program_end.h"
+#include "platform/pc/keyboard.h"
+#include "platform/dos/program_end.h"
 
 namespace zelmor {
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "platform/backend.h"
+#include "platform/pc/backend.h"
 #include "platform/headless/key_script.h"
 
 namespace zelmor {

@@ -8,14 +8,14 @@
 #include <string>
 #include <utility>
 
-#include "platform/backend.h"
-#include "platform/console.h"
+#include "platform/pc/backend.h"
+#include "platform/pc/console.h"
 #include "platform/headless/dumps.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/headless/key_script.h"
-#include "platform/input_journal.h"
-#include "platform/machine.h"
-#include "platform/program.h"
+#include "platform/host/input_journal.h"
+#include "platform/pc/machine.h"
+#include "platform/host/program.h"
 
 namespace zelmor {
 

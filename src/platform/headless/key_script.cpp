@@ -4,8 +4,8 @@
 #include <array>
 #include <cctype>
 
-#include "platform/cp437.h"
-#include "platform/keyboard.h"
+#include "platform/pc/cp437.h"
+#include "platform/pc/keyboard.h"
 
 namespace zelmor {
 

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "platform/screen_render.h"
+#include "platform/pc/screen_render.h"
 
 namespace zelmor {
 

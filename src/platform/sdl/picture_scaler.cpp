@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/machine.h"
-#include "platform/screen_render.h"
+#include "platform/pc/machine.h"
+#include "platform/pc/screen_render.h"
 
 namespace zelmor {
 

@@ -11,10 +11,10 @@
 #include <thread>
 
 #include "platform/headless/png_writer.h"
-#include "platform/input_journal.h"
-#include "platform/keyboard.h"
-#include "platform/program_end.h"
-#include "platform/screen_render.h"
+#include "platform/host/input_journal.h"
+#include "platform/pc/keyboard.h"
+#include "platform/dos/program_end.h"
+#include "platform/pc/screen_render.h"
 #include "platform/sdl/keymap.h"
 #include "platform/sdl/letterbox.h"
 

@@ -19,10 +19,10 @@
 #include <mutex>
 #include <string>
 
-#include "platform/arriving_keys.h"
-#include "platform/backend.h"
-#include "platform/machine.h"
-#include "platform/program.h"
+#include "platform/host/arriving_keys.h"
+#include "platform/pc/backend.h"
+#include "platform/pc/machine.h"
+#include "platform/host/program.h"
 #include "platform/sdl/audio.h"
 #include "platform/sdl/window_options.h"
 #include "platform/sdl/window_painter.h"

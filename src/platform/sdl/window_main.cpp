@@ -5,10 +5,10 @@
 #include <string>
 #include <utility>
 
-#include "platform/console.h"
-#include "platform/input_journal.h"
-#include "platform/machine.h"
-#include "platform/program.h"
+#include "platform/pc/console.h"
+#include "platform/host/input_journal.h"
+#include "platform/pc/machine.h"
+#include "platform/host/program.h"
 #include "platform/sdl/terminal_dump.h"
 #include "platform/sdl/window_backend.h"
 #include "platform/sdl/window_options.h"

@@ -14,8 +14,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/machine.h"
-#include "platform/screen_render.h"
+#include "platform/pc/machine.h"
+#include "platform/pc/screen_render.h"
 #include "platform/sdl/letterbox.h"
 #include "platform/sdl/picture_scaler.h"
 

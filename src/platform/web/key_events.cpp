@@ -1,7 +1,7 @@
 #include "platform/web/key_events.h"
 
-#include "platform/cp437.h"
-#include "platform/keyboard.h"
+#include "platform/pc/cp437.h"
+#include "platform/pc/keyboard.h"
 
 namespace zelmor {
 

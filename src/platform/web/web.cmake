@@ -6,7 +6,8 @@
 # back inside those waits through Asyncify; Halt unwinds by a C++ exception, so exceptions are on.
 
 file(GLOB WEB_PLATFORM_SOURCES CONFIGURE_DEPENDS
-  src/platform/*.cpp src/platform/fonts/*.cpp src/platform/web/*.cpp src/platform/web/browser/*.cpp)
+  src/platform/pc/*.cpp src/platform/graphics/*.cpp src/platform/dos/*.cpp src/platform/host/*.cpp
+  src/platform/fonts/*.cpp src/platform/web/*.cpp src/platform/web/browser/*.cpp)
 list(APPEND WEB_PLATFORM_SOURCES
   src/platform/headless/headless_backend.cpp  # the default backend of the services
   src/platform/headless/key_script.cpp

@@ -8,10 +8,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/input_journal.h"
-#include "platform/keyboard.h"
-#include "platform/program_end.h"
-#include "platform/screen_render.h"
+#include "platform/host/input_journal.h"
+#include "platform/pc/keyboard.h"
+#include "platform/dos/program_end.h"
+#include "platform/pc/screen_render.h"
 #include "platform/web/key_events.h"
 
 // The page's half of the seam lives in page/zelmor-page.js as `Module.page`; these are the calls into it.

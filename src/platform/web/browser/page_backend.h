@@ -12,9 +12,9 @@
 #include <memory>
 #include <string_view>
 
-#include "platform/arriving_keys.h"
-#include "platform/backend.h"
-#include "platform/machine.h"
+#include "platform/host/arriving_keys.h"
+#include "platform/pc/backend.h"
+#include "platform/pc/machine.h"
 #include "platform/sdl/speaker_synth.h"
 #include "platform/web/page_clock.h"
 

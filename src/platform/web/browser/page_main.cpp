@@ -8,12 +8,12 @@
 #include <string>
 #include <utility>
 
-#include "platform/console.h"
+#include "platform/pc/console.h"
 #include "platform/headless/dumps.h"
-#include "platform/input_journal.h"
-#include "platform/replay_file.h"
-#include "platform/machine.h"
-#include "platform/program.h"
+#include "platform/host/input_journal.h"
+#include "platform/host/replay_file.h"
+#include "platform/pc/machine.h"
+#include "platform/host/program.h"
 #include "platform/web/browser/page_backend.h"
 
 EM_JS(double, zelmor_page_seed, (), { return Module.page.seed; });

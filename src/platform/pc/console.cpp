@@ -1,12 +1,12 @@
 // The text console: attributes, the cursor, writing with the PC console's handling of control codes and
 // scrolling, and line input with its editing keys.
-#include "platform/console.h"
+#include "platform/pc/console.h"
 
 #include <cstring>
 
-#include "platform/keyboard.h"
-#include "platform/machine.h"
-#include "platform/program_end.h"
+#include "platform/pc/keyboard.h"
+#include "platform/pc/machine.h"
+#include "platform/dos/program_end.h"
 
 namespace zelmor {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/program_end.h"
+#include "platform/dos/program_end.h"
 
 namespace zelmor {
 

@@ -1,6 +1,6 @@
 // Lines, bars, the circle and the flood fill on the graphics page. Play reads the page back to find red
 // field and blue border, so each of these puts exactly the pixels its comment promises and no others.
-#include "platform/raster.h"
+#include "platform/graphics/raster.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,9 +1,9 @@
 // The random generator: a 32-bit linear congruential generator on the Machine's seed, so a run with a
 // fixed seed and the same keys plays the same game.
-#include "platform/clock.h"
-#include "platform/console.h"
-#include "platform/input_journal.h"
-#include "platform/machine.h"
+#include "platform/pc/clock.h"
+#include "platform/pc/console.h"
+#include "platform/host/input_journal.h"
+#include "platform/pc/machine.h"
 
 namespace zelmor {
 

@@ -1,7 +1,7 @@
 // The backends' side of the keyboard: keystrokes go into the BIOS buffer; Ctrl-Break is flagged.
 #pragma once
 
-#include "platform/machine.h"
+#include "platform/pc/machine.h"
 
 namespace zelmor {
 

@@ -2,15 +2,15 @@
 // screen. A stroked glyph is scaled from Hershey units to pixels by the font's size-4 scale times the size
 // factor, every point rounded down from the text's own origin, so the same text at the same place always
 // covers the same pixels: drawing it again in the background colour leaves nothing behind.
-#include "platform/fonts.h"
+#include "platform/graphics/fonts.h"
 
 #include <cstdint>
 #include <utility>
 
 #include "platform/fonts/font_tables.h"
-#include "platform/graph.h"
-#include "platform/machine.h"
-#include "platform/raster.h"
+#include "platform/graphics/graph.h"
+#include "platform/pc/machine.h"
+#include "platform/graphics/raster.h"
 
 namespace zelmor {
 

@@ -1,12 +1,12 @@
 // The keyboard: the BIOS ring of 15 keystrokes that the backends fill, and KeyPressed/ReadKey on it with
 // the two codes of an extended key.
-#include "platform/keyboard.h"
+#include "platform/pc/keyboard.h"
 
-#include "platform/backend.h"
-#include "platform/clock.h"
-#include "platform/console.h"
-#include "platform/input_journal.h"
-#include "platform/program_end.h"
+#include "platform/pc/backend.h"
+#include "platform/pc/clock.h"
+#include "platform/pc/console.h"
+#include "platform/host/input_journal.h"
+#include "platform/dos/program_end.h"
 
 namespace zelmor {
 

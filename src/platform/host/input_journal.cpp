@@ -1,4 +1,4 @@
-#include "platform/input_journal.h"
+#include "platform/host/input_journal.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -7,9 +7,9 @@
 #include <sstream>
 #include <utility>
 
-#include "platform/backend.h"
-#include "platform/console.h"
-#include "platform/keyboard.h"
+#include "platform/pc/backend.h"
+#include "platform/pc/console.h"
+#include "platform/pc/keyboard.h"
 
 namespace zelmor {
 

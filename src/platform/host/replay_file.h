@@ -24,9 +24,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/clock.h"
-#include "platform/machine.h"
-#include "platform/program_end.h"
+#include "platform/pc/clock.h"
+#include "platform/pc/machine.h"
+#include "platform/dos/program_end.h"
 
 namespace zelmor {
 

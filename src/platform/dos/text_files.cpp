@@ -1,6 +1,6 @@
 // Text files on the host's files, with the run-time's reading rules, its I/O check after every operation
 // and its error numbers; writing goes through a new file that Close puts in the old one's place.
-#include "platform/text_files.h"
+#include "platform/dos/text_files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -14,7 +14,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/program_end.h"
+#include "platform/dos/program_end.h"
 
 namespace zelmor {
 

@@ -1,6 +1,6 @@
 // Code page 437 as Unicode: the characters the PC's text screen shows for each code, control codes
 // included (1 is a smiling face, 219 a full block). Code 0 shows as a blank.
-#include "platform/cp437.h"
+#include "platform/pc/cp437.h"
 
 namespace zelmor {
 

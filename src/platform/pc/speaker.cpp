@@ -1,9 +1,9 @@
 // The PC speaker as a timeline of edges: the audio output (window) and the WAV writer (headless) render
 // the square wave from it, so a tone lasts exactly as long on the clock as the game held it.
-#include "platform/backend.h"
-#include "platform/clock.h"
-#include "platform/console.h"
-#include "platform/machine.h"
+#include "platform/pc/backend.h"
+#include "platform/pc/clock.h"
+#include "platform/pc/console.h"
+#include "platform/pc/machine.h"
 
 namespace zelmor {
 

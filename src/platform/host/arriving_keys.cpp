@@ -1,6 +1,6 @@
-#include "platform/arriving_keys.h"
+#include "platform/host/arriving_keys.h"
 
-#include "platform/keyboard.h"
+#include "platform/pc/keyboard.h"
 
 namespace zelmor {
 

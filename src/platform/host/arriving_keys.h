@@ -2,7 +2,7 @@
 // keyboard: more than the PC's buffer holds, so that none is lost between two looks.
 #pragma once
 
-#include "platform/machine.h"
+#include "platform/pc/machine.h"
 
 namespace zelmor {
 

@@ -1,11 +1,11 @@
 // What the monitor shows: the graphics page through the palette, or the 80x25 text cells through the
 // 8x14 font. It runs for every frame the window presents, so a cell is drawn a glyph row at a time from
 // a table of 8-pixel masks rather than pixel by pixel.
-#include "platform/screen_render.h"
+#include "platform/pc/screen_render.h"
 
 #include <cstring>
 
-#include "platform/fonts.h"
+#include "platform/graphics/fonts.h"
 
 namespace zelmor {
 

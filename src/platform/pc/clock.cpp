@@ -1,11 +1,11 @@
 // The clock and what the PC derived from it: Delay, channel 0 of the interval timer and the BIOS tick count.
 // Everything is computed from the backend's clock in whole numbers, so the counter never drifts from it.
-#include "platform/clock.h"
+#include "platform/pc/clock.h"
 
-#include "platform/backend.h"
-#include "platform/console.h"
-#include "platform/input_journal.h"
-#include "platform/machine.h"
+#include "platform/pc/backend.h"
+#include "platform/pc/console.h"
+#include "platform/host/input_journal.h"
+#include "platform/pc/machine.h"
 
 namespace zelmor {
 

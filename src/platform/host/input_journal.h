@@ -14,10 +14,10 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/clock.h"
-#include "platform/machine.h"
-#include "platform/program_end.h"
-#include "platform/replay_file.h"
+#include "platform/pc/clock.h"
+#include "platform/pc/machine.h"
+#include "platform/dos/program_end.h"
+#include "platform/host/replay_file.h"
 
 namespace zelmor {
 

@@ -1,4 +1,4 @@
-#include "platform/program_end.h"
+#include "platform/dos/program_end.h"
 
 namespace zelmor {
 

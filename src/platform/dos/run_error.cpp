@@ -2,12 +2,12 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/console.h"
-#include "platform/graph.h"
-#include "platform/input_journal.h"
-#include "platform/keyboard.h"
-#include "platform/machine.h"
-#include "platform/program_end.h"
+#include "platform/pc/console.h"
+#include "platform/graphics/graph.h"
+#include "platform/host/input_journal.h"
+#include "platform/pc/keyboard.h"
+#include "platform/pc/machine.h"
+#include "platform/dos/program_end.h"
 
 namespace zelmor {
 

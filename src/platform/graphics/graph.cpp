@@ -1,15 +1,15 @@
 // The graphics device's operations: mode set-up and the settings kept in the Machine's GraphState, mapped
 // onto the pixel work of raster.cpp. Drawing takes coordinates relative to the viewport origin and is
 // always cut to the screen, and to the viewport as well when the viewport clips.
-#include "platform/graph.h"
+#include "platform/graphics/graph.h"
 
 #include <cstdint>
 #include <cstring>
 
-#include "platform/backend.h"
-#include "platform/input_journal.h"
-#include "platform/machine.h"
-#include "platform/raster.h"
+#include "platform/pc/backend.h"
+#include "platform/host/input_journal.h"
+#include "platform/pc/machine.h"
+#include "platform/graphics/raster.h"
 
 namespace zelmor {
 

@@ -1,11 +1,11 @@
-#include "platform/json.h"
+#include "platform/host/json.h"
 
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/cp437.h"
+#include "platform/pc/cp437.h"
 
 namespace zelmor {
 

@@ -1,4 +1,4 @@
-#include "platform/replay_file.h"
+#include "platform/host/replay_file.h"
 
 #include <array>
 #include <cstdio>
