@@ -1,12 +1,7 @@
-// Text files on the host's files, with the run-time's reading rules, its I/O check after every operation
-// and its error numbers; writing goes through a new file that Close puts in the old one's place.
+// Text files on the host's files (host_files.h), with the run-time's reading rules, its I/O check after
+// every operation and its error numbers.
 #include "platform/dos/text_files.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -25,31 +20,12 @@ namespace {
 constexpr uint8_t kCarriageReturn = 13, kLineFeed = 10, kCtrlZ = 26, kBlank = 32;
 constexpr int kEnd = -1;
 
-constexpr int kFileNotFound = 2, kPathNotFound = 3, kTooManyOpenFiles = 4, kAccessDenied = 5;
-constexpr int kCannotRenameAcrossDrives = 17;
-constexpr int kDiskReadError = 100, kDiskWriteError = 101, kFileNotOpen = 103, kNotOpenForInput = 104;
-constexpr int kNotOpenForOutput = 105, kInvalidNumericFormat = 106, kWriteProtected = 150;
+constexpr int kFileNotOpen = 103, kNotOpenForInput = 104, kNotOpenForOutput = 105, kInvalidNumericFormat = 106;
 
-// The error number of the disk operating system for what the host reported.
-int ErrorNumber(int error, int otherwise) {
-  switch (error) {
-    case ENOENT: return kFileNotFound;
-    case ENOTDIR: case ENAMETOOLONG: case ELOOP: return kPathNotFound;
-    case EMFILE: case ENFILE: return kTooManyOpenFiles;
-    case EACCES: case EPERM: case EISDIR: case ETXTBSY: case EBUSY: return kAccessDenied;
-    case EROFS: return kWriteProtected;
-    case EXDEV: return kCannotRenameAcrossDrives;
-    case ENOSPC: case EDQUOT: case EFBIG: return kDiskWriteError;
-    default: return otherwise;
-  }
-}
-
-// Lets go of everything the file holds: the handle, and a new file that has not taken the old one's place.
+// Lets go of everything the file holds: the file read, and a save that has not finished.
 void Release(TextFile& file) {
-  if (file.handle >= 0) ::close(file.handle);
-  file.handle = -1;
-  if (file.mode == TextFile::Mode::Output && file.newName[0] != '\0') ::unlink(file.newName);
-  file.newName[0] = '\0';
+  CloseFile(file.input);
+  AbandonSave(file.output);
   file.mode = TextFile::Mode::Closed;
 }
 
@@ -72,17 +48,14 @@ int Peek(TextFile& file) {
       file.atEnd = true;
       return kEnd;
     }
-    ssize_t got;
-    do {
-      got = ::read(file.handle, file.buffer, sizeof file.buffer);
-    } while (got < 0 && errno == EINTR);
-    if (got < 0) Fail(file, ErrorNumber(errno, kDiskReadError));
+    std::size_t got = 0;
+    if (const int error = ReadSome(file.input, file.buffer, sizeof file.buffer, got); error != 0) Fail(file, error);
     if (got == 0) {
       file.atEnd = true;
       return kEnd;
     }
     file.next = 0;
-    file.end = static_cast<std::size_t>(got);
+    file.end = got;
   }
   const uint8_t byte = file.fromMemory ? file.memory[file.next] : file.buffer[file.next];
   if (byte == kCtrlZ) {
@@ -122,13 +95,7 @@ bool ParseReal(std::string_view text, double& value) {
 
 void WriteBytes(TextFile& file, const char* bytes, std::size_t count) {
   Require(file, TextFile::Mode::Output);
-  while (count > 0) {
-    const ssize_t written = ::write(file.handle, bytes, count);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) Fail(file, ErrorNumber(written < 0 ? errno : ENOSPC, kDiskWriteError));
-    bytes += written;
-    count -= static_cast<std::size_t>(written);
-  }
+  if (const int error = SaveBytes(file.output, bytes, count); error != 0) Fail(file, error);
 }
 
 }  // namespace
@@ -162,44 +129,15 @@ void Reset(TextFile& file) {
     file.mode = TextFile::Mode::Input;
     return;
   }
-  const int handle = ::open(file.name, O_RDONLY | O_CLOEXEC);
-  if (handle < 0) Fail(file, ErrorNumber(errno, kAccessDenied));
-  file.handle = handle;
-  struct stat info {};
-  if (::fstat(handle, &info) != 0) Fail(file, ErrorNumber(errno, kDiskReadError));
-  if (S_ISDIR(info.st_mode)) Fail(file, kAccessDenied);
+  if (const int error = OpenForReading(file.name, file.input); error != 0) Fail(file, error);
   file.mode = TextFile::Mode::Input;
 }
 
 void Rewrite(TextFile& file) {
   Release(file);
   if (file.fromMemory) Fail(file, kAccessDenied);
-  // A file that may not be written stays as it is, as the disk operating system refuses to truncate it.
-  struct stat old {};
-  const bool oldExists = ::stat(file.name, &old) == 0;
-  if (oldExists && (S_ISDIR(old.st_mode) || ::access(file.name, W_OK) != 0)) Fail(file, kAccessDenied);
-  // Through a link the file it points to is replaced, beside itself, and the link stays.
-  if (!oldExists || ::realpath(file.name, file.target) == nullptr) {
-    std::snprintf(file.target, sizeof file.target, "%s", file.name);
-  }
-  // The new file beside the old one, under a name no other run uses at the same time.
-  static unsigned serial = 0;
-  int handle = -1;
-  for (int attempt = 0; attempt < 100 && handle < 0; ++attempt) {
-    std::snprintf(file.newName, sizeof file.newName, "%s.%ld-%u.new", file.target, static_cast<long>(::getpid()),
-                  serial++);
-    handle = ::open(file.newName, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (handle < 0 && errno != EEXIST) break;
-  }
-  if (handle < 0) {
-    const int error = errno;
-    file.newName[0] = '\0';  // nothing was created
-    Fail(file, error == ENOENT ? kPathNotFound : ErrorNumber(error, kAccessDenied));
-  }
-  file.handle = handle;
+  if (const int error = BeginSave(file.name, file.output); error != 0) Fail(file, error);
   file.mode = TextFile::Mode::Output;
-  // The new contents keep the old file's permissions.
-  if (oldExists) (void)::fchmod(handle, old.st_mode & 07777);
 }
 
 void Close(TextFile& file) {
@@ -208,13 +146,7 @@ void Close(TextFile& file) {
     Release(file);
     return;
   }
-  // On the disk first, then in the old file's place: a crash in between leaves the old file.
-  if (::fsync(file.handle) != 0 && errno != EINVAL) Fail(file, ErrorNumber(errno, kDiskWriteError));
-  const int handle = file.handle;
-  file.handle = -1;
-  if (::close(handle) != 0 && errno != EINTR) Fail(file, ErrorNumber(errno, kDiskWriteError));
-  if (::rename(file.newName, file.target) != 0) Fail(file, ErrorNumber(errno, kAccessDenied));
-  file.newName[0] = '\0';
+  if (const int error = FinishSave(file.output); error != 0) Fail(file, error);
   file.mode = TextFile::Mode::Closed;
 }
 
@@ -328,13 +260,7 @@ void GetFAttr(TextFile& file, uint16_t& attributes) {
     attributes = Archive;
     return;
   }
-  struct stat info {};
-  if (::stat(file.name, &info) != 0) {
-    DosError = ErrorNumber(errno, kFileNotFound);
-    return;
-  }
-  attributes = static_cast<uint16_t>((S_ISDIR(info.st_mode) ? Directory : Archive) |
-                                     (::access(file.name, W_OK) != 0 ? ReadOnly : 0));
+  DosError = QueryAttributes(file.name, attributes);
 }
 
 }  // namespace zelmor

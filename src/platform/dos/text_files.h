@@ -3,19 +3,17 @@
 // (Rewrite) and closed with Close. Every operation tests for an error itself and ends the program with the
 // run-time error report (RunError: the number, what it means, the file's name; the number is the exit
 // code), so the caller never sees a failure: 2 a missing file, 3 a missing folder, 4 too many open files,
-// 5 access denied (the file or its folder cannot be written, the name is a folder), 100 a read error,
+// 5 access denied (the file cannot be written or made, the name is not an ordinary file), 100 a read error,
 // 101 a write error (a full disk), 106 a number that is not one, 150 a read-only disk.
 //
 // Reading follows the run-time's text files: a line ends at a carriage return (13), and one line feed (10)
 // right after it belongs to the line end; a Ctrl-Z (26) is the end of the file, and so is the end of its
 // bytes. Reading at the end of the file is not an error: a text reads as empty and a number as 0.
 //
-// Writing never truncates the old file: Rewrite writes into a new file beside it (same folder), and Close
-// puts that file in the old one's place in one step, so the name always holds the old or the new
-// contents whole, also when the disk fills up or the program is stopped midway. A failed write leaves the
-// old file as it was. The new file keeps the old one's permissions; an old file that may not be written is
-// refused with error 5, as the disk operating system refused a read-only file; a symbolic link stays and
-// the file it points to is replaced.
+// Only ordinary files are read and written: a folder, a device, a FIFO or a socket is error 5 and stays as
+// it is. A save (Rewrite, the writes, Close) puts the new contents in the old one's place in one step where
+// the old file allows it, and otherwise writes into the file itself as the disk operating system did
+// (host_files.h says when).
 #pragma once
 
 #include <cstddef>
@@ -23,18 +21,18 @@
 #include <span>
 #include <string_view>
 
+#include "platform/dos/host_files.h"
+
 namespace zelmor {
 
 constexpr std::size_t kFileNameLimit = 255;
 constexpr std::size_t kFileBufferBytes = 128;
-constexpr std::size_t kTargetLimit = 4096;
 
 struct TextFile {
   enum class Mode : uint8_t { Closed, Input, Output };
 
   char name[kFileNameLimit + 1] = {};
   Mode mode = Mode::Closed;
-  int handle = -1;
   // Reading: a buffer of the file's bytes, or the bytes of AssignBytes.
   const uint8_t* memory = nullptr;
   std::size_t memorySize = 0;
@@ -42,15 +40,14 @@ struct TextFile {
   uint8_t buffer[kFileBufferBytes] = {};
   std::size_t next = 0, end = 0;
   bool atEnd = false;  // the end of the bytes or a Ctrl-Z was reached
-  // Writing: the file the name stands for (through a symbolic link, the file it points to), and the new
-  // file beside it that Close puts in its place.
-  char target[kTargetLimit] = {};
-  char newName[kTargetLimit + 32] = {};
+  HostFile input;
+  // Writing.
+  HostSave output;
 
   TextFile() = default;
   TextFile(const TextFile&) = delete;
   TextFile& operator=(const TextFile&) = delete;
-  ~TextFile();  // a file still open when the program ends is closed; a new file not yet in place is removed
+  ~TextFile();  // a file still open when the program ends is closed; a save not finished is let go
 };
 
 // Binds the file to a name (relative to the current folder; longer names are cut to 255 characters).
@@ -60,8 +57,8 @@ void Assign(TextFile& file, std::string_view name);
 void AssignBytes(TextFile& file, std::string_view name, std::span<const uint8_t> bytes);
 
 void Reset(TextFile& file);    // opens for reading from the first byte
-void Rewrite(TextFile& file);  // opens a new, empty file for writing
-void Close(TextFile& file);    // closes; after writing, the new file takes the old one's place
+void Rewrite(TextFile& file);  // opens the file for writing, empty
+void Close(TextFile& file);    // closes; after writing, the contents are on the disk under the name
 
 // The file position is at its end: the bytes are used up or a Ctrl-Z is next.
 bool Eof(TextFile& file);
@@ -93,6 +90,6 @@ RealText17 ExponentText(double value);
 // to the error (2 not found, 3 no such folder, 5 access denied). It never ends the program.
 extern int DosError;
 void GetFAttr(TextFile& file, uint16_t& attributes);
-constexpr uint16_t ReadOnly = 0x01, Directory = 0x10, Archive = 0x20;
+constexpr uint16_t ReadOnly = kAttributeReadOnly, Directory = kAttributeDirectory, Archive = kAttributeArchive;
 
 }  // namespace zelmor
