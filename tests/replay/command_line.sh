@@ -49,6 +49,18 @@ grep -q 'broken.replay: line 5: key needs 4 numbers' err.txt || fail "the damage
 "$zelmor" --headless --keys 'Esc' --record no-such-dir/x.replay >/dev/null 2>err.txt
 [ $? -eq 2 ] || fail "a recording that cannot be written was taken"
 
+# Files that never end or are folders: exit status 2 at once and a line that says so, in the window too.
+mkdir folder
+for args in "--headless --keys-file /dev/zero" "--headless --keys-file folder" "--headless --replay /dev/urandom" \
+            "--headless --replay folder" "--replay /dev/zero" "--replay folder"; do
+  # shellcheck disable=SC2086
+  timeout 60 "$zelmor" $args >/dev/null 2>err.txt
+  code=$?
+  [ $code -eq 2 ] || fail "zelmor $args ended with $code, not 2: $(head -c 300 err.txt)"
+  grep -q -E 'zelmor: cannot read the (key script file|replay) (/dev/zero|/dev/urandom|folder): (it is a folder|it goes on beyond)' err.txt ||
+    fail "zelmor $args gave no clear line: $(head -c 300 err.txt)"
+done
+
 # A recording the program no longer follows: exit status 4 and what differs.
 awk '/^key /{n++; if (n==1) next} {print}' game.replay >late.replay
 "$zelmor" --headless --replay late.replay >/dev/null 2>err.txt

@@ -1,10 +1,7 @@
 // zelmor --headless: the command line of a headless run, the run itself and its dumps.
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iostream>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <utility>
 
@@ -16,6 +13,7 @@
 #include "platform/host/input_journal.h"
 #include "platform/pc/machine.h"
 #include "platform/host/program.h"
+#include "platform/host/whole_file.h"
 
 namespace zelmor {
 
@@ -54,17 +52,12 @@ bool Complain(const std::string& message) {
   return false;
 }
 
+// A key script longer than this is not typed by anyone.
+constexpr std::size_t kMaxScriptBytes = 16 << 20;
+
 bool ReadScriptFile(const std::string& name, std::string& script) {
-  std::ostringstream text;
-  if (name == "-") {
-    text << std::cin.rdbuf();
-  } else {
-    std::ifstream file(name, std::ios::binary);
-    if (!file) return Complain("cannot read the key script file " + name);
-    text << file.rdbuf();
-  }
-  script = text.str();
-  return true;
+  std::string error;
+  return ReadWholeFile(name, kMaxScriptBytes, "the key script file", script, error) || Complain(error);
 }
 
 bool ParseOptions(int argc, char** argv, HeadlessOptions& options) {

@@ -3,20 +3,19 @@
 #include <cstdarg>
 #include <cstdio>
 #include <exception>
-#include <fstream>
-#include <sstream>
 #include <utility>
 
 #include "platform/pc/backend.h"
 #include "platform/pc/console.h"
 #include "platform/pc/keyboard.h"
+#include "platform/host/whole_file.h"
 
 namespace zelmor {
 
 namespace {
 
 // A recording longer than this is not a recording of this game.
-constexpr std::streamoff kMaxReplayBytes = 256 << 20;
+constexpr std::size_t kMaxReplayBytes = 256 << 20;
 
 enum class Mode { Off, Recording, Replaying };
 
@@ -96,21 +95,9 @@ int64_t WaitsWhole(const Journal& j) { return j.waits - (j.inWait ? 1 : 0); }
 }  // namespace
 
 bool LoadReplayFile(const std::string& path, Replay& replay, std::string& error) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
-    error = "cannot read the replay " + path;
-    return false;
-  }
-  file.seekg(0, std::ios::end);
-  const std::streamoff size = file.tellg();
-  if (size > kMaxReplayBytes) {
-    error = path + ": too large for a recording (" + std::to_string(size) + " bytes)";
-    return false;
-  }
-  file.seekg(0, std::ios::beg);
-  std::ostringstream text;
-  text << file.rdbuf();
-  std::optional<Replay> parsed = ParseReplay(text.str(), error);
+  std::string text;
+  if (!ReadWholeFile(path, kMaxReplayBytes, "the replay", text, error)) return false;
+  std::optional<Replay> parsed = ParseReplay(text, error);
   if (!parsed) {
     error = path + ": " + error;
     return false;
