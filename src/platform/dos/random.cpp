@@ -2,7 +2,7 @@
 // fixed seed and the same keys plays the same game.
 #include "platform/pc/clock.h"
 #include "platform/pc/console.h"
-#include "platform/host/input_journal.h"
+#include "platform/pc/input_tap.h"
 #include "platform/pc/machine.h"
 
 namespace zelmor {
@@ -35,7 +35,7 @@ int Random(int n) {
 void Randomize() {
   Machine& m = TheMachine();
   if (m.seedFixed) return;
-  m.randSeed = JournalClockSeed(static_cast<uint32_t>(ClockMicros()));
+  m.randSeed = TheInputTap().ClockSeed(static_cast<uint32_t>(ClockMicros()));
 }
 
 void SetRandomSeed(uint32_t seed, bool fixed) {

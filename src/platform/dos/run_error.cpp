@@ -4,7 +4,7 @@
 
 #include "platform/pc/console.h"
 #include "platform/graphics/graph.h"
-#include "platform/host/input_journal.h"
+#include "platform/pc/input_tap.h"
 #include "platform/pc/keyboard.h"
 #include "platform/pc/machine.h"
 #include "platform/dos/program_end.h"
@@ -88,7 +88,7 @@ void RunError(int code, std::string_view fileName) {
 }
 
 void CheckBreak() {
-  JournalBreakCheck();
+  TheInputTap().BreakCheck();
   Machine& m = TheMachine();
   if (!m.breakPending) return;
   m.breakPending = false;  // the "^C" below is console output too

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "platform/pc/backend.h"
-#include "platform/host/input_journal.h"
+#include "platform/pc/input_tap.h"
 #include "platform/pc/machine.h"
 #include "platform/graphics/raster.h"
 

@@ -2,11 +2,11 @@
 
 #include <cstdarg>
 #include <cstdio>
-#include <exception>
 #include <utility>
 
 #include "platform/pc/backend.h"
 #include "platform/pc/console.h"
+#include "platform/pc/input_tap.h"
 #include "platform/pc/keyboard.h"
 #include "platform/host/whole_file.h"
 
@@ -92,6 +92,133 @@ int64_t WaitsWhole(const Journal& j) { return j.waits - (j.inWait ? 1 : 0); }
            "(exit code %d)", what, LL(count), LL(r.endPolls), LL(r.endWaits), r.exitCode);
 }
 
+// The journal's watch on the PC, installed while recording or replaying.
+class JournalTap final : public InputTap {
+ public:
+  void PollBegins(bool mayWait) override;
+  void PollMadeWhole() override { TheJournal().inPoll = false; }
+  void WaitBegins() override;
+  void WaitMadeWhole() override { TheJournal().inWait = false; }
+  void ReadWaits() override;
+  void KeyPushed(Keystroke key) override;
+  void BreakPressed() override;
+  void BreakCheck() override;
+  uint32_t ClockSeed(uint32_t fromClock) override;
+  PitReading TimerReading(PitReading live) override;
+};
+
+JournalTap& TheJournalTap() {
+  static JournalTap tap;
+  return tap;
+}
+
+// A ReadKey that finds nothing waiting (`mayWait`) is held back to the recorded moment of its key.
+void JournalTap::PollBegins(bool mayWait) {
+  Journal& j = TheJournal();
+  ++j.polls;
+  j.inPoll = true;
+  if (j.mode != Mode::Replaying) return;
+  const Replay& r = j.replay;
+  if (j.polls > r.endPolls) {
+    if (r.endReason != EndReason::Halt) StopAsRecorded(r);
+    // A run that halted may still have halted inside this poll (a Ctrl-Break seen by ReadKey).
+    if (j.polls > r.endPolls + 1) GoesOnPastTheEnd(j, "keyboard poll", j.polls);
+  }
+  if (mayWait && j.nextInput < r.inputs.size() && r.inputs[j.nextInput].polls < j.polls) {
+    // A ReadKey that waited for this key when it was recorded: wait until it came.
+    const Machine& m = TheMachine();
+    if (m.keyCount == 0 && m.pendingScan < 0 && !m.breakPending) TheBackend().WaitUntil(r.inputs[j.nextInput].micros);
+  }
+  DeliverForPoll(j);
+}
+
+void JournalTap::WaitBegins() {
+  Journal& j = TheJournal();
+  ++j.waits;
+  j.inWait = true;
+  if (j.mode != Mode::Replaying) return;
+  const Replay& r = j.replay;
+  if (j.waits > r.endWaits) {
+    if (r.endReason != EndReason::Halt) StopAsRecorded(r);
+    if (j.waits > r.endWaits + 1) GoesOnPastTheEnd(j, "wait", j.waits);
+  }
+}
+
+// A replay never waits for a key: it ends if the recorded run ended waiting here, and reports a mismatch
+// otherwise.
+void JournalTap::ReadWaits() {
+  Journal& j = TheJournal();
+  if (j.mode != Mode::Replaying) return;
+  const Replay& r = j.replay;
+  if (j.nextInput < r.inputs.size()) {
+    Mismatch("at keyboard poll %lld the program waits for a key, but the recorded run's next key came at poll "
+             "%lld", LL(j.polls), LL(r.inputs[j.nextInput].polls + 1));
+  }
+  Mismatch("at keyboard poll %lld the program waits for a key, but the recording has no more keys", LL(j.polls));
+}
+
+void JournalTap::KeyPushed(Keystroke key) {
+  Journal& j = TheJournal();
+  if (j.mode != Mode::Recording) return;
+  ReplayInput input;
+  input.polls = j.inPoll ? j.polls - 1 : j.polls;
+  input.key = key;
+  input.micros = ClockMicros();
+  Write(j, ReplayInputLine(input));
+}
+
+void JournalTap::BreakPressed() {
+  Journal& j = TheJournal();
+  if (j.mode != Mode::Recording) return;
+  ReplayInput input;
+  input.isBreak = true;
+  input.polls = j.inPoll ? j.polls - 1 : j.polls;
+  input.checks = j.checks;
+  input.micros = ClockMicros();
+  Write(j, ReplayInputLine(input));
+}
+
+void JournalTap::BreakCheck() {
+  Journal& j = TheJournal();
+  if (j.inPoll) return;  // the poll itself already took in what was due
+  if (j.mode == Mode::Replaying) {
+    // A Ctrl-Break that this console output saw when it was recorded, with any keys that came before it.
+    const std::vector<ReplayInput>& inputs = j.replay.inputs;
+    for (std::size_t i = j.nextInput; i < inputs.size() && inputs[i].polls == j.polls; ++i) {
+      if (inputs[i].isBreak && inputs[i].checks == j.checks) {
+        while (j.nextInput <= i) Deliver(j, inputs[j.nextInput++]);
+        break;
+      }
+    }
+  }
+  ++j.checks;
+}
+
+// Randomize's seed from the clock: the recorded one instead while replaying.
+uint32_t JournalTap::ClockSeed(uint32_t fromClock) {
+  Journal& j = TheJournal();
+  if (j.mode == Mode::Recording) Write(j, ReplayRandomizeLine(fromClock));
+  if (j.mode != Mode::Replaying) return fromClock;
+  if (j.nextSeed >= j.replay.randomizeSeeds.size()) {
+    Mismatch("the program calls Randomize more often than the recorded run (%zu times)",
+             j.replay.randomizeSeeds.size());
+  }
+  return j.replay.randomizeSeeds[j.nextSeed++];
+}
+
+// The interval timer's reading: the recorded one instead while replaying, so a recording made on the
+// window's real clock calibrates the same on the virtual one.
+PitReading JournalTap::TimerReading(PitReading live) {
+  Journal& j = TheJournal();
+  if (j.mode == Mode::Recording) Write(j, ReplayTimerLine(live));
+  if (j.mode != Mode::Replaying) return live;
+  if (j.nextReading >= j.replay.timerReadings.size()) {
+    Mismatch("the program reads the interval timer more often than the recorded run (%zu times)",
+             j.replay.timerReadings.size());
+  }
+  return j.replay.timerReadings[j.nextReading++];
+}
+
 }  // namespace
 
 bool LoadReplayFile(const std::string& path, Replay& replay, std::string& error) {
@@ -118,6 +245,7 @@ bool StartRecording(const std::string& path, std::string& error) {
   const std::string header = ReplayHeaderLines(m.randSeed, m.seedFixed);
   if (std::fputs(header.c_str(), j.file) == EOF) j.writeFailed = true;
   j.mode = Mode::Recording;
+  InstallInputTap(&TheJournalTap());
   return true;
 }
 
@@ -130,6 +258,7 @@ void StartReplay(Replay replay) {
   m.seedFixed = replay.seedFixed;
   j.replay = std::move(replay);
   j.mode = Mode::Replaying;
+  InstallInputTap(&TheJournalTap());
 }
 
 bool Replaying() { return TheJournal().mode == Mode::Replaying; }
@@ -186,6 +315,7 @@ bool FinishJournal(const ProgramEnd& end, std::string& error) {
 }
 
 void ResetJournal() {
+  InstallInputTap(nullptr);
   Journal& j = TheJournal();
   if (j.file != nullptr) std::fclose(j.file);
   j.~Journal();
@@ -194,114 +324,5 @@ void ResetJournal() {
 
 const char* ReplayMismatchMessage() { return TheJournal().mismatch; }
 int64_t KeyboardPollsMade() { return TheJournal().polls; }
-
-KeyboardPoll::KeyboardPoll(bool mayWait) : unwinding_(std::uncaught_exceptions()) {
-  Journal& j = TheJournal();
-  ++j.polls;
-  j.inPoll = true;
-  if (j.mode != Mode::Replaying) return;
-  const Replay& r = j.replay;
-  if (j.polls > r.endPolls) {
-    if (r.endReason != EndReason::Halt) StopAsRecorded(r);
-    // A run that halted may still have halted inside this poll (a Ctrl-Break seen by ReadKey).
-    if (j.polls > r.endPolls + 1) GoesOnPastTheEnd(j, "keyboard poll", j.polls);
-  }
-  if (mayWait && j.nextInput < r.inputs.size() && r.inputs[j.nextInput].polls < j.polls) {
-    // A ReadKey that waited for this key when it was recorded: wait until it came.
-    const Machine& m = TheMachine();
-    if (m.keyCount == 0 && m.pendingScan < 0 && !m.breakPending) TheBackend().WaitUntil(r.inputs[j.nextInput].micros);
-  }
-  DeliverForPoll(j);
-}
-
-KeyboardPoll::~KeyboardPoll() {
-  if (std::uncaught_exceptions() == unwinding_) TheJournal().inPoll = false;
-}
-
-BackendWait::BackendWait() : unwinding_(std::uncaught_exceptions()) {
-  Journal& j = TheJournal();
-  ++j.waits;
-  j.inWait = true;
-  if (j.mode != Mode::Replaying) return;
-  const Replay& r = j.replay;
-  if (j.waits > r.endWaits) {
-    if (r.endReason != EndReason::Halt) StopAsRecorded(r);
-    if (j.waits > r.endWaits + 1) GoesOnPastTheEnd(j, "wait", j.waits);
-  }
-}
-
-BackendWait::~BackendWait() {
-  if (std::uncaught_exceptions() == unwinding_) TheJournal().inWait = false;
-}
-
-void JournalReadWaits() {
-  Journal& j = TheJournal();
-  if (j.mode != Mode::Replaying) return;
-  const Replay& r = j.replay;
-  if (j.nextInput < r.inputs.size()) {
-    Mismatch("at keyboard poll %lld the program waits for a key, but the recorded run's next key came at poll "
-             "%lld", LL(j.polls), LL(r.inputs[j.nextInput].polls + 1));
-  }
-  Mismatch("at keyboard poll %lld the program waits for a key, but the recording has no more keys", LL(j.polls));
-}
-
-void JournalKeyPushed(Keystroke key) {
-  Journal& j = TheJournal();
-  if (j.mode != Mode::Recording) return;
-  ReplayInput input;
-  input.polls = j.inPoll ? j.polls - 1 : j.polls;
-  input.key = key;
-  input.micros = ClockMicros();
-  Write(j, ReplayInputLine(input));
-}
-
-void JournalBreakPressed() {
-  Journal& j = TheJournal();
-  if (j.mode != Mode::Recording) return;
-  ReplayInput input;
-  input.isBreak = true;
-  input.polls = j.inPoll ? j.polls - 1 : j.polls;
-  input.checks = j.checks;
-  input.micros = ClockMicros();
-  Write(j, ReplayInputLine(input));
-}
-
-void JournalBreakCheck() {
-  Journal& j = TheJournal();
-  if (j.inPoll) return;  // the poll itself already took in what was due
-  if (j.mode == Mode::Replaying) {
-    // A Ctrl-Break that this console output saw when it was recorded, with any keys that came before it.
-    const std::vector<ReplayInput>& inputs = j.replay.inputs;
-    for (std::size_t i = j.nextInput; i < inputs.size() && inputs[i].polls == j.polls; ++i) {
-      if (inputs[i].isBreak && inputs[i].checks == j.checks) {
-        while (j.nextInput <= i) Deliver(j, inputs[j.nextInput++]);
-        break;
-      }
-    }
-  }
-  ++j.checks;
-}
-
-uint32_t JournalClockSeed(uint32_t fromClock) {
-  Journal& j = TheJournal();
-  if (j.mode == Mode::Recording) Write(j, ReplayRandomizeLine(fromClock));
-  if (j.mode != Mode::Replaying) return fromClock;
-  if (j.nextSeed >= j.replay.randomizeSeeds.size()) {
-    Mismatch("the program calls Randomize more often than the recorded run (%zu times)",
-             j.replay.randomizeSeeds.size());
-  }
-  return j.replay.randomizeSeeds[j.nextSeed++];
-}
-
-PitReading JournalTimerReading(PitReading live) {
-  Journal& j = TheJournal();
-  if (j.mode == Mode::Recording) Write(j, ReplayTimerLine(live));
-  if (j.mode != Mode::Replaying) return live;
-  if (j.nextReading >= j.replay.timerReadings.size()) {
-    Mismatch("the program reads the interval timer more often than the recorded run (%zu times)",
-             j.replay.timerReadings.size());
-  }
-  return j.replay.timerReadings[j.nextReading++];
-}
 
 }  // namespace zelmor

@@ -1,5 +1,5 @@
 // The narrow seam between the platform services and what shows them: present a frame, pump input,
-// keep the clock, play the speaker. The window backend (sdl/) and the headless backend (headless/)
+// keep the clock, play the speaker. The window (sdl/), headless (headless/) and page (web/) backends
 // implement it; the services never know which one runs.
 #pragma once
 
@@ -39,7 +39,8 @@ class Backend {
   virtual void SpeakerChanged() {}
 };
 
-// The backend in force. Tests and main install one; with none installed a headless one with no keys is used.
+// The backend in force. Tests and main install one; with none installed the PC runs on a virtual clock of
+// its own, with no keys.
 Backend& TheBackend();
 void InstallBackend(Backend* backend);
 

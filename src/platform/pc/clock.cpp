@@ -4,7 +4,7 @@
 
 #include "platform/pc/backend.h"
 #include "platform/pc/console.h"
-#include "platform/host/input_journal.h"
+#include "platform/pc/input_tap.h"
 #include "platform/pc/machine.h"
 
 namespace zelmor {
@@ -46,9 +46,8 @@ void PitRestart() {
   m.pitPhaseMicros = now;
 }
 
-// A replay gives back the readings of the recorded run, so a recording made on the window's real clock
-// calibrates the same on the virtual one.
-PitReading PitLatchCountAndTicks() { return JournalTimerReading(ReadingAt(TheMachine(), ClockMicros())); }
+// The input tap sees every reading (a replay gives back the recorded ones instead).
+PitReading PitLatchCountAndTicks() { return TheInputTap().TimerReading(ReadingAt(TheMachine(), ClockMicros())); }
 uint16_t PitLatchCount() { return PitLatchCountAndTicks().count; }
 uint16_t BiosTickCount() { return PitLatchCountAndTicks().ticks; }
 

@@ -5,7 +5,7 @@
 #include "platform/pc/backend.h"
 #include "platform/pc/clock.h"
 #include "platform/pc/console.h"
-#include "platform/host/input_journal.h"
+#include "platform/pc/input_tap.h"
 #include "platform/dos/program_end.h"
 
 namespace zelmor {
@@ -24,7 +24,7 @@ bool PushKeystroke(Keystroke key) {
   if (m.keyCount == kKeyBufferSize) return false;
   m.keys[(m.keyHead + m.keyCount) % kKeyBufferSize] = key;
   ++m.keyCount;
-  JournalKeyPushed(key);
+  TheInputTap().KeyPushed(key);
   return true;
 }
 
@@ -38,7 +38,7 @@ void ClearKeyBuffer() {
 
 void PressCtrlBreak() {
   TheMachine().breakPending = true;
-  JournalBreakPressed();
+  TheInputTap().BreakPressed();
 }
 
 // A pending Ctrl-Break counts as a key, so that a game polling KeyPressed goes on to the ReadKey that ends it.
@@ -71,7 +71,7 @@ uint8_t ReadKey() {
     backend.PollInput();
     CheckBreak();
     if (m.keyCount > 0) break;
-    JournalReadWaits();
+    TheInputTap().ReadWaits();
     backend.WaitForKey();
     CheckBreak();
   }
