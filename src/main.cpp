@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/host/program.h"
+#include "scores/high_scores.h"
 #include "shell/game_state_json.h"
 #include "shell/main_flow.h"
 #include "timer/interval_timer.h"
@@ -12,6 +13,7 @@ int main(int argc, char** argv) {
   hooks.program = zelmor::RunZelmor;
   hooks.gameJson = zelmor::GameStateJson;
   hooks.timerJson = zelmor::TimerStateJson;
+  hooks.dataFile = zelmor::kHighScoreFileName;
 #ifdef __EMSCRIPTEN__
   (void)argc;
   (void)argv;
@@ -19,7 +21,7 @@ int main(int argc, char** argv) {
 #else
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-      std::fputs(zelmor::UsageText().c_str(), stdout);
+      std::fputs(zelmor::UsageText(zelmor::kHighScoreFileName).c_str(), stdout);
       return 0;
     }
     if (std::strcmp(argv[i], "--version") == 0) {

@@ -47,6 +47,22 @@ grep -q 'line 1, column 5' err.txt || fail "the bad script's message does not sa
 rc=$?
 [ $rc -eq 2 ] || fail "an unknown option gave exit status $rc, not 2"
 
+# The data folder: headless keeps the current one, whatever XDG_DATA_HOME says; --data-dir makes its
+# folder and the game's file lands there, while the dumps stay named from where the run started.
+mkdir data-rules && cd data-rules || exit 1
+XDG_DATA_HOME=$PWD/xdg "$zelmor" --headless --keys 'wait:200 Esc' >/dev/null 2>&1
+[ -f zelmrec.dta ] || fail "headless did not keep zelmrec.dta in the current folder"
+[ ! -e xdg ] || fail "headless touched XDG_DATA_HOME"
+"$zelmor" --headless --keys 'wait:200 Esc' --data-dir games/zelmor --dump out >/dev/null 2>&1
+[ -f games/zelmor/zelmrec.dta ] || fail "--data-dir did not get zelmrec.dta"
+[ -f out/state.json ] && [ ! -e games/zelmor/out ] || fail "--dump was named from the data folder"
+touch plain-file
+"$zelmor" --headless --keys 'Esc' --data-dir plain-file/sub >/dev/null 2>err.txt
+rc=$?
+[ $rc -eq 2 ] && grep -q 'cannot make the data folder plain-file/sub' err.txt ||
+  fail "a data folder that cannot be made gave status $rc: $(cat err.txt)"
+cd .. || exit 1
+
 "$zelmor" --help | grep -q -- '--keys-file' || fail "--help does not list the headless options"
 
 [ $status -eq 0 ] && echo "headless command line works"

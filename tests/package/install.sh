@@ -35,7 +35,8 @@ sed -n '/^\.SH EXIT STATUS/,/^\.SH [A-Z]/p' "$src/docs/zelmor.6" | grep -A1 '^\.
 [ -s "$work/help-status" ] || fail "--help lists no exit statuses"
 diff "$work/help-status" "$work/man-status" >"$work/diff" ||
   { cat "$work/diff"; fail "--help and the man page list different exit statuses"; }
-"$zelmor" --help | grep -q 'zelmrec\.dta.*current directory' || fail "--help does not say where zelmrec.dta is"
+"$zelmor" --help | grep -q 'zelmrec\.dta' && "$zelmor" --help | grep -q 'XDG_DATA_HOME/zelmor' ||
+  fail "--help does not say where zelmrec.dta is"
 
 DESTDIR="$work/root" cmake --install "$build" --prefix /usr >"$work/install.log" ||
   { cat "$work/install.log"; fail "cmake --install"; }

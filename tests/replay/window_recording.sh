@@ -22,6 +22,8 @@ cleanup() {
   [ -n "${KEEP:-}" ] && echo "kept $work" || rm -rf "$work"
 }
 trap cleanup EXIT
+# The player's own settings stay out of it.
+export XDG_CONFIG_HOME="$work/config"
 status=0
 fail() {
   echo "FAIL: $*"
@@ -68,7 +70,7 @@ close_and_wait() {
 # Record: through the title, the calibration, the sign-in, a little steering and the end-of-game menu,
 # then close.
 mkdir play && cd play || exit 1
-DISPLAY=$disp "$zelmor" --scale 1 --mute --record ../window.replay >stdout 2>../stderr &
+DISPLAY=$disp "$zelmor" --scale 1 --mute --data-dir . --record ../window.replay >stdout 2>../stderr &
 zpid=$!
 find_window || fail "no window appeared"
 sleep 2.5
@@ -114,7 +116,7 @@ grep -q '"end": "keys-exhausted"' out1/state.json || fail "the replay did not st
 last_key=$(awk '/^key /{t=$5} END{print int(t/1000000)}' window.replay)
 start=$(date +%s)
 mkdir again && cd again || exit 1
-DISPLAY=$disp "$zelmor" --scale 1 --mute --replay ../window.replay >stdout 2>../stderr &
+DISPLAY=$disp "$zelmor" --scale 1 --mute --data-dir . --replay ../window.replay >stdout 2>../stderr &
 zpid=$!
 find_window || fail "no window appeared for the replay"
 sleep 1
@@ -132,7 +134,7 @@ took=$(($(date +%s) - start))
 
 # Escape stops a replay in the window.
 cd again || exit 1
-DISPLAY=$disp "$zelmor" --scale 1 --mute --replay ../window.replay >stdout 2>../stderr &
+DISPLAY=$disp "$zelmor" --scale 1 --mute --data-dir . --replay ../window.replay >stdout 2>../stderr &
 zpid=$!
 find_window || fail "no window appeared for the second replay"
 sleep 1

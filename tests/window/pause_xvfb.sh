@@ -34,6 +34,8 @@ fail() {
 }
 export LSAN_OPTIONS="suppressions=$src/tests/window/lsan.supp:print_suppressions=0"
 export SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0
+# The player's own settings and files stay out of it.
+export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data"
 
 # The server picks a free display number itself and says which, so runs at the same time never clash.
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" >/dev/null 2>&1 &
@@ -86,7 +88,7 @@ message_up() { [ "$(count "$work/$1.png" 168x14+392+154 '#FFFF55')" -gt 100 ]; }
 
 # The game in its window at scale 1, sound to $work/audio.raw, with the focus: sets $zpid and $window.
 start_game() {
-  (cd "$work" && SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/audio.raw" exec "$zelmor" --scale 1 --seed 7 "$@" \
+  (cd "$work" && SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/audio.raw" exec "$zelmor" --scale 1 --seed 7 --data-dir "$work" "$@" \
     >"$work/stdout" 2>"$work/stderr") &
   zpid=$!
   window=""

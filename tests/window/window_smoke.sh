@@ -31,6 +31,8 @@ fail() {
 # graphics card: paint with SDL's software renderer, without OpenGL behind the window's surface.
 export LSAN_OPTIONS="suppressions=$src/tests/window/lsan.supp:print_suppressions=0"
 export SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0
+# The player's own settings and files stay out of it.
+export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data"
 
 # The server picks a free display number itself and says which, so tests that start their own servers
 # at the same time never take the same one.

@@ -12,6 +12,7 @@
 #include "platform/headless/key_script.h"
 #include "platform/host/input_journal.h"
 #include "platform/pc/machine.h"
+#include "platform/host/player_folders.h"
 #include "platform/host/program.h"
 #include "platform/host/whole_file.h"
 
@@ -33,6 +34,7 @@ struct HeadlessOptions {
   bool verbose = false;
   std::string recordFile;  // --record
   std::string replayFile;  // --replay
+  std::string dataDir;     // --data-dir: the folder of the game's file (default: the current folder)
   bool seedGiven = false, lingerGiven = false;
 };
 
@@ -108,6 +110,10 @@ bool ParseOptions(int argc, char** argv, HeadlessOptions& options) {
       if (!needValue()) return false;
       options.dumpDir = value;
       if (options.dumpDir.empty()) return Complain("--dump needs a directory");
+    } else if (option == "--data-dir") {
+      if (!needValue()) return false;
+      options.dataDir = value;
+      if (options.dataDir.empty()) return Complain("--data-dir needs a folder");
     } else if (option == "--record" || option == "--replay") {
       if (!needValue()) return false;
       (option == "--record" ? options.recordFile : options.replayFile) = value;
@@ -139,6 +145,8 @@ int RunHeadless(int argc, char** argv, const ProgramHooks& hooks) {
   }
   if (!options.dumpDir.empty()) {
     std::error_code failure;
+    // Named from where the run was started, whatever the data folder.
+    options.dumpDir = std::filesystem::absolute(options.dumpDir, failure).string();
     std::filesystem::create_directories(options.dumpDir, failure);
     if (!std::filesystem::is_directory(options.dumpDir)) {
       Complain("cannot make the dump directory " + options.dumpDir);
@@ -160,6 +168,10 @@ int RunHeadless(int argc, char** argv, const ProgramHooks& hooks) {
     options.limits.lingerMicros = -1;  // the replay says when it is over
   }
   if (!options.recordFile.empty() && !StartRecording(options.recordFile, error)) {
+    Complain(error);
+    return kUsageError;
+  }
+  if (!EnterDataFolder(ChooseDataFolder(options.dataDir, false, hooks.dataFile), error)) {
     Complain(error);
     return kUsageError;
   }

@@ -1,5 +1,9 @@
 #include "platform/host/program.h"
 
+#include <filesystem>
+
+#include "platform/host/player_folders.h"
+
 namespace zelmor {
 
 ProgramEnd RunProgram(const ProgramHooks& hooks) {
@@ -13,8 +17,8 @@ ProgramEnd RunProgram(const ProgramHooks& hooks) {
   return ProgramEnd{EndReason::Halt, 0};
 }
 
-std::string UsageText() {
-  return R"(usage: zelmor [window options]
+std::string UsageText(std::string_view dataFile) {
+  std::string text = R"(usage: zelmor [window options]
        zelmor --headless [headless options]
 
 Plays ZELMOR, the area-capture game, in a window; or headless, on a virtual clock with keys from a script.
@@ -32,11 +36,12 @@ Window options:
                      (by default the game's clock stops then and goes on when it is back)
   --record FILE      write a recording of the run to FILE (docs/replay.md)
   --replay FILE      show a recorded run again at its own pace; the keys are ignored, Escape stops it
+  --data-dir DIR     keep the high-score file and the screenshots in DIR (made when missing)
   --help             this text
   --version          the program's version
 
-In the window: Alt+Enter toggles fullscreen, Alt+S saves a screenshot zelmor-NNN.png in the current
-directory, Ctrl+C or Ctrl+Pause is Ctrl-Break. Closing the window ends the game at once.
+In the window: Alt+Enter toggles fullscreen, Alt+S saves a screenshot zelmor-NNN.png in the data
+folder, Ctrl+C or Ctrl+Pause is Ctrl-Break. Closing the window ends the game at once.
 
 Headless options:
   --headless         run without a window or sound device
@@ -51,13 +56,17 @@ Headless options:
   --verbose          report how the run ended on standard error
   --record FILE      write a recording of the run to FILE
   --replay FILE      play a recorded run again, at full speed (no --keys, --seed or --linger)
+  --data-dir DIR     keep the high-score file in DIR (made when missing) instead of the current directory
 
 Key script: "text" (\" and \\ escape), Esc Enter Space Backspace Tab Up Down Left Right Home End
 PgUp PgDn Ins Del F1..F12, code:N (0-255), break (Ctrl-Break), wait:MS before the next keystroke,
 [ ... ] keystrokes that arrive together, # comment to the end of the line. See docs/headless.md.
 
-The high-score file zelmrec.dta (the seven best results) is kept in the current directory, made with
-seven default entries when it is missing. man zelmor tells the whole story.
+The data folder keeps the high-score file zelmrec.dta (the seven best results, made with seven
+default entries when it is missing) and the screenshots. It is the folder given with --data-dir; else,
+in the window, the current directory when it holds a zelmrec.dta (a game folder, as on DOS), otherwise
+$XDG_DATA_HOME/zelmor (~/.local/share/zelmor when XDG_DATA_HOME is unset), made on first use; headless
+runs use the current directory. man zelmor tells the whole story.
 
 Exit status:
   0    every orderly end (Escape at the title, N in the end-of-game menu, level 10 done, the window
@@ -71,6 +80,15 @@ Exit status:
   N    the game's run-time error N, e.g. 5 when zelmrec.dta cannot be written, 106 when it holds a
        score that is not a number
 )";
+  if (!dataFile.empty()) {
+    std::string folder = ChooseDataFolder({}, true, dataFile);
+    if (folder.empty()) {
+      std::error_code ec;
+      folder = std::filesystem::current_path(ec).string() + " (it holds " + std::string(dataFile) + ")";
+    }
+    text += "\nStarted from here, the window keeps its files in " + folder + "\n";
+  }
+  return text;
 }
 
 }  // namespace zelmor

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "platform/dos/program_end.h"
 
@@ -12,6 +13,7 @@ struct ProgramHooks {
   void (*program)() = nullptr;          // the game, from start-up to its end
   std::string (*gameJson)() = nullptr;  // GameState as a JSON object, for state.json
   std::string (*timerJson)() = nullptr; // TimerState as a JSON object, for state.json
+  std::string_view dataFile;            // the game's own file, whose folder is the data folder
 };
 
 // Runs hooks.program on the backend in force and returns how it ended.
@@ -23,7 +25,8 @@ int RunHeadless(int argc, char** argv, const ProgramHooks& hooks);
 int RunWindow(int argc, char** argv, const ProgramHooks& hooks);
 int RunWeb(const ProgramHooks& hooks);
 
-// The text for --help, covering both backends.
-std::string UsageText();
+// The text for --help, covering both backends; with `dataFile` (the game's file) it ends with the data
+// folder a window started from the current folder would use.
+std::string UsageText(std::string_view dataFile = {});
 
 }  // namespace zelmor

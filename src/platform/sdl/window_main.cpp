@@ -8,6 +8,7 @@
 #include "platform/pc/console.h"
 #include "platform/host/input_journal.h"
 #include "platform/pc/machine.h"
+#include "platform/host/player_folders.h"
 #include "platform/host/program.h"
 #include "platform/sdl/terminal_dump.h"
 #include "platform/sdl/window_backend.h"
@@ -32,6 +33,11 @@ int RunWindow(int argc, char** argv, const ProgramHooks& hooks) {
   if (options.seedGiven) SetRandomSeed(options.seed, true);
   if (!options.replayFile.empty()) StartReplay(std::move(replay));
   if (!options.recordFile.empty() && !StartRecording(options.recordFile, error)) {
+    std::fprintf(stderr, "zelmor: %s\n", error.c_str());
+    return 2;
+  }
+  // The game's file and the screenshots go in the data folder; the recording is open already.
+  if (!EnterDataFolder(ChooseDataFolder(options.dataDir, true, hooks.dataFile), error)) {
     std::fprintf(stderr, "zelmor: %s\n", error.c_str());
     return 2;
   }

@@ -53,12 +53,12 @@ bool ParseWindowOptions(int argc, char** argv, WindowOptions& options, std::stri
       if (!number(0, 0xFFFFFFFFLL)) return false;
       options.seedGiven = true;
       options.seed = static_cast<uint32_t>(value);
-    } else if (arg == "--record" || arg == "--replay") {
+    } else if (arg == "--record" || arg == "--replay" || arg == "--data-dir") {
       if (next == nullptr || *next == '\0') {
-        error = std::string(arg) + " needs a file";
+        error = std::string(arg) + (arg == "--data-dir" ? " needs a folder" : " needs a file");
         return false;
       }
-      (arg == "--record" ? options.recordFile : options.replayFile) = next;
+      (arg == "--record" ? options.recordFile : arg == "--replay" ? options.replayFile : options.dataDir) = next;
       ++i;
     } else {
       error = "unknown option " + std::string(arg);

@@ -19,6 +19,7 @@ struct WindowOptions {
   uint32_t seed = 0;
   std::string recordFile;   // --record FILE: write a recording of the run
   std::string replayFile;   // --replay FILE: show a recorded run again
+  std::string dataDir;      // --data-dir DIR: the folder of the high-score file and the screenshots
 };
 
 // Fills `options` from the command line; on an unknown or malformed option returns false with the
