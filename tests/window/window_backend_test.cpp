@@ -61,6 +61,8 @@ void SendWindowEvent(uint8_t what) {
 int RunInWindow(void (*program)(), std::vector<const char*> args = {}) {
   args.insert(args.begin(), "zelmor");
   args.push_back("--mute");
+  args.push_back("--data-dir");  // the case's own directory, where the screenshots go
+  args.push_back(".");
   ProgramHooks hooks;
   hooks.program = program;
   gCodes.clear();
@@ -81,6 +83,7 @@ class WindowBackendTest : public ::testing::Test {
     char pattern[] = "/tmp/zelmor-window-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     dir_ = pattern;
+    setenv("XDG_CONFIG_HOME", (dir_ / "config").c_str(), 1);  // the player's own settings stay out of it
     std::filesystem::current_path(dir_);
   }
   void TearDown() override {
