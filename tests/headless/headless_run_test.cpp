@@ -16,7 +16,7 @@
 
 #include "platform/pc/clock.h"
 #include "platform/pc/console.h"
-#include "platform/headless/wav_writer.h"
+#include "platform/media/wav_writer.h"
 #include "platform/pc/machine.h"
 #include "platform/host/program.h"
 

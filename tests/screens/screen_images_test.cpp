@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless/png_writer.h"
+#include "platform/media/png_writer.h"
 #include "platform/pc/machine.h"
 #include "shell/screens/text_screen_image.h"
 

@@ -1,5 +1,5 @@
 // The speaker's square wave: tones last as long as their edges say, at the right pitch, without clicks.
-#include "platform/sdl/speaker_synth.h"
+#include "platform/media/speaker_synth.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,9 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "platform/headless/png_writer.h"
-#include "platform/headless/wav_writer.h"
+#include "platform/host/state_json.h"
+#include "platform/media/png_writer.h"
+#include "platform/media/wav_writer.h"
 
 namespace zelmor {
 

@@ -8,10 +8,6 @@
 
 namespace zelmor {
 
-// The contents of state.json for a run that ended as `end` at `clockMicros`.
-std::string StateJson(const ProgramEnd& end, int64_t clockMicros, const Machine& machine,
-                      const ProgramHooks& hooks);
-
 // speaker.wav holds the last `wavSeconds` of the run (all of it when the run is shorter, or for 0).
 constexpr int64_t kDefaultWavSeconds = 60;
 
@@ -22,9 +18,5 @@ int64_t WavStartMicros(int64_t clockMicros, int64_t wavSeconds);
 // run) and speaker.wav into `dir` (which must exist). On failure returns false and names the file in `error`.
 bool WriteDumps(const std::string& dir, const ProgramEnd& end, int64_t clockMicros, const Machine& machine,
                 const ProgramHooks& hooks, int64_t wavSeconds, std::string& error);
-
-// The end as state.json names it: "halt", "keys-exhausted", "time-limit" ("replay-mismatch" for a replay
-// that no longer matches the program; "window-closed" only in a recording of the window).
-const char* EndName(EndReason reason);
 
 }  // namespace zelmor

@@ -6,6 +6,17 @@
 
 namespace zelmor {
 
+const char* EndName(EndReason reason) {
+  switch (reason) {
+    case EndReason::Halt: return "halt";
+    case EndReason::KeysExhausted: return "keys-exhausted";
+    case EndReason::TimeLimit: return "time-limit";
+    case EndReason::WindowClosed: return "window-closed";
+    case EndReason::ReplayMismatch: return "replay-mismatch";
+  }
+  return "halt";
+}
+
 ProgramEnd RunProgram(const ProgramHooks& hooks) {
   // Halt, Ctrl-Break, a run-time error and the backends' limits all unwind to here; anything else is a
   // fault and is left to surface.

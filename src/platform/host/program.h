@@ -16,6 +16,11 @@ struct ProgramHooks {
   std::string_view dataFile;            // the game's own file, whose folder is the data folder
 };
 
+// The end as state.json and the recordings name it: "halt", "keys-exhausted", "time-limit"
+// ("replay-mismatch" for a replay that no longer matches the program; "window-closed" only in a recording
+// of the window).
+const char* EndName(EndReason reason);
+
 // Runs hooks.program on the backend in force and returns how it ended.
 ProgramEnd RunProgram(const ProgramHooks& hooks);
 

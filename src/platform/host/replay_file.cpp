@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdio>
 
-#include "platform/headless/dumps.h"
+#include "platform/host/program.h"
 
 namespace zelmor {
 

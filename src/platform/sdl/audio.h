@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/sdl/speaker_synth.h"
+#include "platform/media/speaker_synth.h"
 
 namespace zelmor {
 

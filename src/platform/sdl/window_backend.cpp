@@ -10,7 +10,7 @@
 #include <string_view>
 #include <thread>
 
-#include "platform/headless/png_writer.h"
+#include "platform/media/png_writer.h"
 #include "platform/host/input_journal.h"
 #include "platform/pc/keyboard.h"
 #include "platform/dos/program_end.h"

@@ -9,10 +9,7 @@ file(GLOB WEB_PLATFORM_SOURCES CONFIGURE_DEPENDS
   src/platform/pc/*.cpp src/platform/graphics/*.cpp src/platform/dos/*.cpp src/platform/host/*.cpp
   src/platform/fonts/*.cpp src/platform/web/*.cpp src/platform/web/browser/*.cpp)
 list(APPEND WEB_PLATFORM_SOURCES
-  src/platform/headless/headless_backend.cpp  # the default backend of the services
-  src/platform/headless/key_script.cpp
-  src/platform/headless/state_json.cpp        # the page's tests read the state as state.json shows it
-  src/platform/sdl/speaker_synth.cpp)         # the window's softened square wave, without SDL
+  src/platform/media/speaker_synth.cpp)  # the window's softened square wave
 file(GLOB WEB_GAME_SOURCES CONFIGURE_DEPENDS
   src/shell/*.cpp src/shell/screens/*.cpp src/gfx/*.cpp src/play/*.cpp src/scores/*.cpp src/timer/*.cpp)
 

@@ -15,7 +15,7 @@
 #include "platform/host/arriving_keys.h"
 #include "platform/pc/backend.h"
 #include "platform/pc/machine.h"
-#include "platform/sdl/speaker_synth.h"
+#include "platform/media/speaker_synth.h"
 #include "platform/web/page_clock.h"
 
 namespace zelmor {

@@ -9,9 +9,9 @@
 #include <utility>
 
 #include "platform/pc/console.h"
-#include "platform/headless/dumps.h"
 #include "platform/host/input_journal.h"
 #include "platform/host/replay_file.h"
+#include "platform/host/state_json.h"
 #include "platform/pc/machine.h"
 #include "platform/host/program.h"
 #include "platform/web/browser/page_backend.h"

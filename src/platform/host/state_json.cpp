@@ -1,7 +1,6 @@
-// The state of a run as state.json shows it (declared in dumps.h): how it ended, the clock, the display
-// and the game's own state. The headless dumps write it; the web page hands it to its tests, so it does
-// not come with the dumps' file writers.
-#include "platform/headless/dumps.h"
+// The headless dumps write the state; the web page hands it to its tests, so it does not come with the
+// dumps' file writers.
+#include "platform/host/state_json.h"
 
 namespace zelmor {
 
@@ -14,17 +13,6 @@ std::string HookJson(std::string (*hook)()) {
 }
 
 }  // namespace
-
-const char* EndName(EndReason reason) {
-  switch (reason) {
-    case EndReason::Halt: return "halt";
-    case EndReason::KeysExhausted: return "keys-exhausted";
-    case EndReason::TimeLimit: return "time-limit";
-    case EndReason::WindowClosed: return "window-closed";
-    case EndReason::ReplayMismatch: return "replay-mismatch";
-  }
-  return "halt";
-}
 
 std::string StateJson(const ProgramEnd& end, int64_t clockMicros, const Machine& machine,
                       const ProgramHooks& hooks) {

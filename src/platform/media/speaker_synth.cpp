@@ -1,4 +1,4 @@
-#include "platform/sdl/speaker_synth.h"
+#include "platform/media/speaker_synth.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "platform/headless/wav_writer.h"
+#include "platform/media/wav_writer.h"
 
 #include <algorithm>
 #include <cstdio>
