@@ -107,6 +107,34 @@ TEST(HeadlessKeys, AGroupLargerThanTheBufferWaitsForRoomAndDropsNothing) {
   EXPECT_EQ(reads[20], (Read{13, 540}));  // timed from the read of "t", the last of the group
 }
 
+TEST(HeadlessKeys, AHeldKeyRepeatsAsThePcKeyboardDid) {
+  // Left held for 2 s from 100 ms: its keystroke, the first repeat 500 ms later, then one every 91.7 ms
+  // until it comes up (17 repeats); "x" comes 10 ms after the release, as the repeats were read at once.
+  const Outcome run = RunWith("wait:100 hold:Left:2000 wait:10 \"x\"", {}, EagerReader);
+  std::vector<Read> expected = {{0, 100}, {75, 100}};
+  for (int k = 0; k < 17; ++k) {
+    const int64_t ms = (100'000 + 500'000 + (k * 10'000'000 + 54) / 109) / 1000;
+    expected.push_back({0, ms});
+    expected.push_back({75, ms});
+  }
+  expected.push_back({'x', 2110});
+  EXPECT_EQ(reads, expected);
+  EXPECT_EQ(run.end.reason, EndReason::KeysExhausted);
+}
+
+TEST(HeadlessKeys, RepeatsIntoAFullBufferAreLostAndTheNextKeyWaitsForTheRelease) {
+  // Nothing reads for 3 s: the held "a" and 14 of its 28 repeats fill the buffer, the rest are lost.
+  // "b" is timed from the release at 3 s, not from when "a" was read.
+  RunWith("hold:a:3000 wait:5 \"b\"", {}, [] {
+    Delay(1000);
+    Delay(2000);
+    EagerReader();
+  });
+  ASSERT_EQ(reads.size(), 16u);
+  for (int i = 0; i < 15; ++i) EXPECT_EQ(reads[i], (Read{'a', 3000})) << i;
+  EXPECT_EQ(reads[15], (Read{'b', 3005}));
+}
+
 void ReadALine() {
   const std::string_view line = ReadLn();
   reads.push_back({static_cast<int>(line.size()), ClockMillis()});

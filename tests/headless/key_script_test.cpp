@@ -25,6 +25,7 @@ std::string Describe(const KeyScript& script) {
         out += std::to_string(key.key.code);
       }
     }
+    if (arrival.holdMicros != 0) out += " held " + std::to_string(arrival.holdMicros / 1000);
   }
   if (script.trailingWaitMicros != 0) out += " ; " + std::to_string(script.trailingWaitMicros / 1000);
   return out;
@@ -57,6 +58,7 @@ TEST(KeyScript, ScriptsMeanTheirKeystrokesAndWaits) {
       {"[\"ab\"Enter]Tab", "0:97 98 13 | 0:9"},
       {"\"Jürgen é\"", "0:74 129 114 103 101 110 32 130"},
       {"\"x\"\"y\"", "0:120 | 0:121"},
+      {"wait:5 hold:Left:2000 hold:a:300 HOLD:esc:0x10", "5:0/75 held 2000 | 0:97 held 300 | 0:27 held 16"},
   };
   for (const GoodCase& c : cases) {
     std::string error;
@@ -94,6 +96,11 @@ TEST(KeyScript, MistakesAreReportedWithTheirPlace) {
       {"\"\xE2\x82\xAC\"", "line 1, column 2: character not in code page 437"},
       {"\"\xFF\"", "not valid UTF-8"},
       {"\"a\tb\"", "control character"},
+      {"[ hold:Left:100 ]", "line 1, column 3: hold: inside [ ]"},
+      {"hold:Left", "bad hold"},
+      {"hold:Lft:100", "bad hold"},
+      {"hold:ab:100", "bad hold"},
+      {"hold:Left:-1", "bad hold"},
   };
   for (const BadCase& c : cases) {
     std::string error;

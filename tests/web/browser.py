@@ -152,6 +152,24 @@ class Browser:
         self.command("Input.dispatchKeyEvent", {"type": "keyUp", "key": down["key"], "modifiers": modifiers,
                                                 "windowsVirtualKeyCode": down["windowsVirtualKeyCode"]})
 
+    def hold(self, name, seconds, host_repeat=0.033):
+        """A key held down for `seconds`, then let go; meanwhile the browser's own repeated key events
+        come every `host_repeat` seconds, as a desktop set to a fast repeat sends them."""
+        if name in NAMED_KEYS:
+            key, code = NAMED_KEYS[name]
+            down = {"type": "rawKeyDown", "key": key, "code": key, "windowsVirtualKeyCode": code}
+        else:
+            code = ord(name.upper()) if name.isalnum() else ord(name)
+            down = {"type": "keyDown", "key": name, "text": name, "windowsVirtualKeyCode": code}
+        self.command("Input.dispatchKeyEvent", down)
+        end = time.monotonic() + seconds
+        while time.monotonic() + host_repeat < end:
+            time.sleep(host_repeat)
+            self.command("Input.dispatchKeyEvent", dict(down, autoRepeat=True))
+        time.sleep(max(0.0, end - time.monotonic()))
+        self.command("Input.dispatchKeyEvent", {"type": "keyUp", "key": down["key"], "code": down.get("code", ""),
+                                                "windowsVirtualKeyCode": down["windowsVirtualKeyCode"]})
+
     def type(self, text):
         for ch in text:
             self.key(ch)

@@ -390,6 +390,19 @@ def run(args, browser, shots, url, work, site):
                f" ({measured:.3f} s; it ended before the tab was hidden)"))
     shots.take("5-sign-in")
 
+    # A key held for 2 s types itself at the PC keyboard's rate, not the browser's: its keystroke and about
+    # 17 repeats (the first after 500 ms, then 10.9 a second), however many repeated events the browser
+    # sends meanwhile. Escape then clears the line.
+    def count_x():
+        return page_text(browser)[0::2].count(b"x")
+    before = count_x()
+    browser.hold("x", 2.0)
+    time.sleep(0.3)
+    held = count_x() - before
+    check(15 <= held <= 20, f"a key held for 2 s typed {held} times, about 18 as on the PC (the browser sent 60)")
+    browser.key("Escape")
+    check(wait_for_text(browser, sign_in_text, 10), "Escape clears the held key's line")
+
     # The answers, typed; the playfield then shows as in the headless run of the same answers.
     browser.type("bob")
     browser.key("Enter")

@@ -24,9 +24,36 @@ void HeadlessBackend::ScheduleNext(int64_t micros) {
   }
 }
 
+void HeadlessBackend::ArrivalRead() {
+  const bool held = script_.arrivals[next_].holdMicros > 0;
+  ++next_;
+  ScheduleNext(held ? std::max(clock_, releaseAt_) : clock_);
+}
+
+int64_t HeadlessBackend::NextRepeat() const {
+  const int64_t at = repeat_.NextAt();
+  return at >= 0 && at < releaseAt_ ? at : -1;
+}
+
+void HeadlessBackend::Repeat() {
+  if (TheMachine().keyCount == 0) unreadRepeats_ = 0;
+  Keystroke key;
+  while (repeat_.TakeDue(std::min(clock_, releaseAt_ - 1), key)) {
+    if (PushKeystroke(key)) ++unreadRepeats_;
+  }
+  if (clock_ >= releaseAt_) repeat_.Stop();
+}
+
 void HeadlessBackend::Deliver() {
+  Repeat();
   while (next_ < script_.arrivals.size() && clock_ >= arrivalAt_) {
-    const std::vector<ScriptKey>& keys = script_.arrivals[next_].keys;
+    const KeyArrival& arrival = script_.arrivals[next_];
+    const std::vector<ScriptKey>& keys = arrival.keys;
+    if (pushed_ == 0 && arrival.holdMicros > 0) {
+      // The key goes down when it arrives, and repeats from then on, whenever its keystroke finds room.
+      repeat_.Press(keys[0].key, arrivalAt_);
+      releaseAt_ = arrivalAt_ + arrival.holdMicros;
+    }
     while (pushed_ < keys.size()) {
       const ScriptKey& key = keys[pushed_];
       if (key.isBreak) {
@@ -39,9 +66,9 @@ void HeadlessBackend::Deliver() {
       ++pushed_;
     }
     if (taken_ < keys.size()) return;
-    ++next_;
-    ScheduleNext(clock_);
+    ArrivalRead();
   }
+  Repeat();
 }
 
 void HeadlessBackend::AdvanceTo(int64_t micros) {
@@ -85,7 +112,10 @@ void HeadlessBackend::WaitForKey() {
     Deliver();
     if (m.breakPending) CheckBreak();
     if (m.keyCount > 0) return;
-    if (next_ < script_.arrivals.size()) {
+    const int64_t repeat = NextRepeat();
+    if (repeat >= 0 && (next_ >= script_.arrivals.size() || repeat < arrivalAt_)) {
+      AdvanceTo(repeat);  // the held key repeats before anything else comes
+    } else if (next_ < script_.arrivals.size()) {
       // The buffer is empty, so the arrival due has not come yet: the program waits for it.
       AdvanceTo(arrivalAt_);
     } else {
@@ -97,12 +127,16 @@ void HeadlessBackend::WaitForKey() {
 }
 
 void HeadlessBackend::KeystrokeTaken() {
+  // A held key's own keystroke is in the buffer before its repeats, and they before any later arrival's.
+  const bool heldKeyUnread =
+      next_ < script_.arrivals.size() && script_.arrivals[next_].holdMicros > 0 && taken_ < pushed_;
+  if (!heldKeyUnread && unreadRepeats_ > 0) {
+    --unreadRepeats_;
+    return;
+  }
   if (next_ >= script_.arrivals.size() || taken_ >= pushed_) return;
   ++taken_;
-  if (taken_ == script_.arrivals[next_].keys.size()) {
-    ++next_;
-    ScheduleNext(clock_);
-  }
+  if (taken_ == script_.arrivals[next_].keys.size()) ArrivalRead();
 }
 
 }  // namespace zelmor

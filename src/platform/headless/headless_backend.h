@@ -5,8 +5,9 @@
 
 #include <cstdint>
 
-#include "platform/pc/backend.h"
 #include "platform/headless/key_script.h"
+#include "platform/host/key_repeat.h"
+#include "platform/pc/backend.h"
 
 namespace zelmor {
 
@@ -34,6 +35,13 @@ class HeadlessBackend final : public Backend {
   void Deliver();
   // Moves the clock forward to `micros`, or ends the run if a limit comes first.
   void AdvanceTo(int64_t micros);
+  // The repeats of a held key due by now, into the buffer as far as it has room (the rest are lost, as
+  // on the PC); the key comes up when its time is over.
+  void Repeat();
+  // When the held key repeats next while it is still down (-1: none).
+  int64_t NextRepeat() const;
+  // The arrival next_ is read whole: the next one is timed from now, or from the held key's release.
+  void ArrivalRead();
 
   KeyScript script_;
   HeadlessLimits limits_;
@@ -43,6 +51,9 @@ class HeadlessBackend final : public Backend {
   std::size_t pushed_ = 0;   // its keys handed to the buffer (or pressed, for a break)
   std::size_t taken_ = 0;    // its keys read by the program
   int64_t usedUpAt_ = 0;     // when the script ran out (valid once next_ is past the last arrival)
+  KeyRepeat repeat_;         // the held key (hold:KEY:MS)
+  int64_t releaseAt_ = 0;    // when it comes up
+  int64_t unreadRepeats_ = 0;  // its repeats in the buffer: they come before any later arrival's keys
 };
 
 }  // namespace zelmor

@@ -169,6 +169,10 @@ class Parser {
       if (pendingWaitMs_ > kMaxWaitMs) Fail(start, "waits add up to more than 1000000000 ms");
       return;
     }
+    if (StartsWithWord(word, "hold:")) {
+      ParseHold(start, word);
+      return;
+    }
     if (StartsWithWord(word, "code:")) {
       const auto code = ParseNumber(word.substr(5), 255);
       if (!code) {
@@ -190,6 +194,29 @@ class Parser {
     }
     Fail(start, "unknown key \"" + std::string(word) + "\" (write characters in quotes, e.g. \"" +
                     std::string(word) + "\")");
+  }
+
+  // hold:KEY:MS -- a key name, or one character, held down for MS milliseconds.
+  void ParseHold(std::size_t start, std::string_view word) {
+    if (inGroup_) {
+      Fail(start, "hold: inside [ ] (a held key arrives on its own)");
+      return;
+    }
+    const std::string_view rest = word.substr(5);
+    const std::size_t colon = rest.rfind(':');
+    const std::string_view name = colon == std::string_view::npos ? rest : rest.substr(0, colon);
+    const auto ms = colon == std::string_view::npos ? std::nullopt : ParseNumber(rest.substr(colon + 1), kMaxWaitMs);
+    std::optional<Keystroke> key;
+    for (const NamedKey& named : kNamedKeys) {
+      if (SameWord(name, named.name)) key = named.key;
+    }
+    if (!key && name.size() == 1 && name[0] > ' ' && name[0] < 0x7F) key = Char(static_cast<uint8_t>(name[0]));
+    if (!ms || !key) {
+      Fail(start, "bad hold \"" + std::string(word) + "\": give a key and milliseconds, e.g. hold:Left:2000");
+      return;
+    }
+    AddArrival({ScriptKey{*key, false}});
+    script_.arrivals.back().holdMicros = *ms * 1000;
   }
 
   void ParseString() {

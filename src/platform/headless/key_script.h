@@ -24,6 +24,9 @@ struct ScriptKey {
 struct KeyArrival {
   int64_t waitMicros = 0;
   std::vector<ScriptKey> keys;  // never empty
+  // A key held down this long (hold:KEY:MS): its one keystroke, then the keyboard's repeats until it comes
+  // up. 0: pressed and let go at once.
+  int64_t holdMicros = 0;
 };
 
 struct KeyScript {

@@ -124,7 +124,7 @@ void WindowBackend::TakeInput() {
   const bool replaying = Replaying();
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    closed = arriving_.HandOver(replaying) || closed_;
+    closed = arriving_.HandOver(replaying, NowMicros()) || closed_;
   }
   if (closed) EndRun(EndReason::WindowClosed, 0);
 }
@@ -139,7 +139,10 @@ void WindowBackend::HoldWhilePaused() {
     inputCame_.wait(lock, [this] { return !pauseWanted_ || closed_; });
   }
   const int64_t resumed = RealMicros();
-  pausedMicros_ += resumed - stopped;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    pausedMicros_ += resumed - stopped;
+  }
   const int hz = TheMachine().speakerHz;
   if (hz != 0) audio_.SpeakerChanged(resumed, hz);
 }
@@ -177,6 +180,9 @@ int64_t WindowBackend::NextOffer(int64_t) {
 
 void WindowBackend::SleepUntil(int64_t wake) {
   std::unique_lock<std::mutex> lock(mutex_);
+  // A held key's next repeat wakes the program as a key would.
+  const int64_t repeat = arriving_.NextRepeatAt();
+  if (repeat >= 0 && repeat < wake) wake = repeat;
   // `wake` is on the game's clock, which runs behind the real one by the time spent paused.
   inputCame_.wait_until(lock, start_ + std::chrono::microseconds(wake + pausedMicros_),
                         [this] { return arriving_.Waiting() || closed_ || pauseWanted_; });
@@ -358,33 +364,13 @@ void WindowBackend::HandleEvent(const SDL_Event& event) {
       UpdatePause(event);
       repaint_ = true;  // resized, exposed, shown again: paint the picture anew
       break;
-    case SDL_KEYDOWN: {
-      const KeyPress press = MapKeyDown(event.key.keysym.sym, event.key.keysym.mod);
-      if (press.swallowText) {
-        // The desktop queues a key's text right behind the key itself.
-        SDL_Event next;
-        if (SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1 && next.type == SDL_TEXTINPUT) {
-          SDL_PeepEvents(&next, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
-        }
+    case SDL_KEYDOWN: HandleKeyDown(event); break;
+    case SDL_KEYUP: {
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        arriving_.Release(event.key.keysym.scancode, GameMicros());
       }
-      switch (press.action) {
-        case KeyAction::Keystroke: QueueKeystroke(press.key); break;
-        case KeyAction::CtrlBreak: {
-          {
-            std::lock_guard<std::mutex> lock(mutex_);
-            arriving_.AddCtrlBreak();
-          }
-          inputCame_.notify_all();
-          break;
-        }
-        case KeyAction::ToggleFullscreen:
-          if (event.key.repeat == 0) ToggleFullscreen();
-          break;
-        case KeyAction::Screenshot:
-          if (event.key.repeat == 0) SaveScreenshot();
-          break;
-        case KeyAction::None: break;
-      }
+      inputCame_.notify_all();
       break;
     }
     case SDL_TEXTINPUT: {
@@ -396,6 +382,46 @@ void WindowBackend::HandleEvent(const SDL_Event& event) {
     default: break;
   }
 }
+
+// The PC's keyboard repeats a held key itself (ArrivingKeys), so the desktop's repeated key events, and the
+// text they type, are left out.
+void WindowBackend::HandleKeyDown(const SDL_Event& event) {
+  const KeyPress press = MapKeyDown(event.key.keysym.sym, event.key.keysym.mod);
+  const bool repeated = event.key.repeat != 0;
+  // The desktop queues a key's text right behind the key itself.
+  Keystroke typed;
+  int typedCount = 0;
+  SDL_Event next;
+  if ((press.swallowText || repeated || press.action == KeyAction::None) &&
+      SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1 && next.type == SDL_TEXTINPUT) {
+    SDL_PeepEvents(&next, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
+    if (!press.swallowText && !repeated) {
+      uint8_t codes[SDL_TEXTINPUTEVENT_TEXT_SIZE];
+      typedCount = TextToCp437(next.text.text, codes, SDL_TEXTINPUTEVENT_TEXT_SIZE);
+      for (int i = 0; i < typedCount - 1; ++i) QueueKeystroke(Keystroke{codes[i], 0});
+      if (typedCount > 0) typed = Keystroke{codes[typedCount - 1], 0};
+    }
+  }
+  if (repeated) return;
+  const int keyId = event.key.keysym.scancode;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const int64_t now = GameMicros();
+    if (press.action == KeyAction::Keystroke) {
+      arriving_.Press(press.key, keyId, now);
+    } else if (typedCount > 0) {
+      arriving_.Press(typed, keyId, now);  // a character key: what it typed repeats
+    } else {
+      arriving_.PressOther(now);
+      if (press.action == KeyAction::CtrlBreak) arriving_.AddCtrlBreak();
+    }
+  }
+  inputCame_.notify_all();
+  if (press.action == KeyAction::ToggleFullscreen) ToggleFullscreen();
+  if (press.action == KeyAction::Screenshot) SaveScreenshot();
+}
+
+int64_t WindowBackend::GameMicros() const { return RealMicros() - pausedMicros_; }
 
 void WindowBackend::UpdatePause(const SDL_Event& event) {
   switch (event.window.event) {
@@ -412,6 +438,8 @@ void WindowBackend::UpdatePause(const SDL_Event& event) {
   const bool pause = !options_.noPause && (unfocused_ || minimised_);
   {
     std::lock_guard<std::mutex> lock(mutex_);
+    // Away from the window no key is held: the one that repeated stops.
+    if (unfocused_ || minimised_) arriving_.ReleaseAll(GameMicros());
     if (pause == pauseWanted_) return;
     pauseWanted_ = pause;
   }

@@ -83,6 +83,9 @@ class WindowBackend final : public Backend {
   void CloseWindow();
   void DisplayLoop();
   void HandleEvent(const SDL_Event& event);
+  void HandleKeyDown(const SDL_Event& event);
+  // The game's clock as the window sees it (under mutex_).
+  int64_t GameMicros() const;
   void QueueKeystroke(Keystroke key);
   // The window was minimised, restored, lost or got the focus: pause or go on.
   void UpdatePause(const SDL_Event& event);
@@ -105,13 +108,15 @@ class WindowBackend final : public Backend {
   std::unique_ptr<Machine> offered_;  // the screen as the program last handed it over
   ChangedRows offeredRows_;               // its graphics rows that changed since the window took it
   uint64_t offeredSerial_ = 0;
+  // Real time spent paused, which the game's clock leaves out: written under mutex_ by the program's thread,
+  // which alone reads it without.
+  int64_t pausedMicros_ = 0;
   int64_t displayWakeAt_ = 0;  // when the window wakes by itself to look for a frame (real clock; 0: awake)
 
   // Program thread only.
   int64_t lastLook_ = -1000000;  // when the screen was last compared with the one handed over
   bool lookOwed_ = false;         // the program ran since, and may have drawn
   int64_t pacedDeadline_ = 0;
-  int64_t pausedMicros_ = 0;  // real time spent paused, which the game's clock leaves out
 
   // Main thread only.
   SDL_Window* window_ = nullptr;

@@ -50,6 +50,13 @@ int64_t BrowserMicros() { return static_cast<int64_t>(zelmor_page_now() * 1000.0
 
 bool Phase(int64_t now, int64_t half) { return (now / half) % 2 == 0; }
 
+// A key on the keyboard by its code value ("KeyA", "ArrowLeft"), as a number for its release.
+int PageKeyId(std::string_view code) {
+  uint32_t hash = 2166136261u;
+  for (const char c : code) hash = (hash ^ static_cast<uint8_t>(c)) * 16777619u;
+  return static_cast<int>(hash & 0x7FFFFFFF);
+}
+
 bool ShowsOtherThan(const Machine& a, const Machine& b) {
   if (a.mode != b.mode) return true;
   if (a.mode == DisplayMode::Graphics) return std::memcmp(a.framebuffer, b.framebuffer, kPixelCount) != 0;
@@ -100,7 +107,7 @@ PageBackend::PageBackend()
 // ---- The program's side ----
 
 void PageBackend::TakeInput() {
-  const bool stop = arriving_.HandOver(Replaying());
+  const bool stop = arriving_.HandOver(Replaying(), clock_.Now());
   if (stop) EndRun(EndReason::WindowClosed, 0);
 }
 
@@ -144,6 +151,12 @@ void PageBackend::WaitForKey() {
       const int64_t real = clock_.Real(BrowserMicros());
       sleep = (real / kCursorHalfMicros + 1) * kCursorHalfMicros - real + 999;  // whole ms, not early
     }
+    // And for a held key's next repeat.
+    const int64_t repeat = arriving_.NextRepeatAt();
+    if (repeat >= 0) {
+      const int64_t untilRepeat = std::max<int64_t>(0, repeat - clock_.Now() + 999);
+      if (sleep < 0 || untilRepeat < sleep) sleep = untilRepeat;
+    }
     Sleep(sleep, true);
     clock_.Follow(BrowserMicros());
   }
@@ -168,18 +181,30 @@ void PageBackend::SpeakerChanged() {
 
 // ---- The page's side ----
 
-bool PageBackend::KeyDown(std::string_view key, unsigned modifiers) {
+// A key is timed by the real clock, which the game's keeps up with (it is never more than a wait ahead,
+// nor far behind); one that comes while the game's clock is behind counts as coming when the program looks.
+bool PageBackend::KeyDown(std::string_view key, std::string_view code, unsigned modifiers, bool repeated) {
   const PageKey press = MapPageKey(key, modifiers);
+  const int64_t at = clock_.Real(BrowserMicros());
+  if (repeated) return press.action != PageKeyAction::None;
   switch (press.action) {
     case PageKeyAction::Keystroke:
-      arriving_.Add(press.key);
+      arriving_.Press(press.key, PageKeyId(code), at);
       return true;
-    case PageKeyAction::CtrlBreak: arriving_.AddCtrlBreak(); return true;
-    case PageKeyAction::ToggleFullscreen: EM_ASM(Module.page.toggleFullscreen()); return true;
-    case PageKeyAction::None: return false;
+    case PageKeyAction::CtrlBreak:
+      arriving_.PressOther(at);
+      arriving_.AddCtrlBreak();
+      return true;
+    case PageKeyAction::ToggleFullscreen:
+      arriving_.PressOther(at);
+      EM_ASM(Module.page.toggleFullscreen());
+      return true;
+    case PageKeyAction::None: arriving_.PressOther(at); return false;
   }
   return false;
 }
+
+void PageBackend::KeyUp(std::string_view code) { arriving_.Release(PageKeyId(code), clock_.Real(BrowserMicros())); }
 
 void PageBackend::AnimationFrame() {
   const Machine& m = TheMachine();
@@ -247,7 +272,11 @@ const int16_t* PageBackend::RenderAudio(int frames) {
   return samples_.get();
 }
 
-void PageBackend::VisibilityChanged(bool hidden) { clock_.SetHidden(hidden, BrowserMicros()); }
+void PageBackend::VisibilityChanged(bool hidden) {
+  clock_.SetHidden(hidden, BrowserMicros());
+  // A hidden page hears of no key coming up: the one that repeated stops.
+  if (hidden) arriving_.ReleaseAll(clock_.Real(BrowserMicros()));
+}
 
 void PageBackend::KeepFiles(bool force) {
   const int64_t now = BrowserMicros();

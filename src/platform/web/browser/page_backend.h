@@ -35,8 +35,11 @@ class PageBackend final : public Backend {
   void SpeakerChanged() override;
 
   // The page's side, called from browser events while the program sleeps.
-  // A key went down: true when it was the game's (the page then keeps it from the browser).
-  bool KeyDown(std::string_view key, unsigned modifiers);
+  // A key went down: true when it was the game's (the page then keeps it from the browser). `code` names
+  // the key on the keyboard; `repeated`: the browser's own repeat, which the game never sees (the PC's
+  // keyboard repeats a held key itself).
+  bool KeyDown(std::string_view key, std::string_view code, unsigned modifiers, bool repeated);
+  void KeyUp(std::string_view code);
   // An animation frame: paints the canvas if the screen changed or blinked since the last one.
   void AnimationFrame();
   // The next `frames` samples of the speaker (mono, 16 bit), or null without sound.

@@ -82,14 +82,22 @@ using zelmor::thePage;
 
 extern "C" {
 
-// Where the page writes a key event's key value (UTF-8, at most 63 bytes and a zero) for zelmor_page_key.
+// Where the page writes a key event's key value and its code value (UTF-8, each at most 63 bytes and a
+// zero, the code 64 bytes on) for zelmor_page_key and zelmor_page_key_up.
 EMSCRIPTEN_KEEPALIVE char* zelmor_page_key_text() {
-  static char text[64];
+  static char text[128];
   return text;
 }
 
-EMSCRIPTEN_KEEPALIVE int zelmor_page_key(const char* key, int modifiers) {
-  return thePage != nullptr && !zelmor::ended && thePage->KeyDown(key, static_cast<unsigned>(modifiers)) ? 1 : 0;
+EMSCRIPTEN_KEEPALIVE int zelmor_page_key(const char* key, const char* code, int modifiers, int repeated) {
+  return thePage != nullptr && !zelmor::ended &&
+                 thePage->KeyDown(key, code, static_cast<unsigned>(modifiers), repeated != 0)
+             ? 1
+             : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE void zelmor_page_key_up(const char* code) {
+  if (thePage != nullptr && !zelmor::ended) thePage->KeyUp(code);
 }
 
 EMSCRIPTEN_KEEPALIVE void zelmor_page_frame() {

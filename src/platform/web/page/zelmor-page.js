@@ -230,14 +230,23 @@
     if (!running) return;
     const modifiers = (event.shiftKey ? 1 : 0) | (event.ctrlKey ? 2 : 0) | (event.altKey ? 4 : 0) |
                       (event.metaKey ? 8 : 0) | (event.getModifierState && event.getModifierState('AltGraph') ? 16 : 0);
-    // Straight into the program's key buffer: ccall would wait for the sleeping program to finish.
+    // Straight into the program's key buffer: ccall would wait for the sleeping program to finish. The
+    // browser's own repeats are passed as such: the program repeats a held key at the PC's rate.
     const keyAt = Module._zelmor_page_key_text();
     Module.stringToUTF8(event.key, keyAt, 64);
-    if (Module._zelmor_page_key(keyAt, modifiers)) {
+    Module.stringToUTF8(event.code || event.key, keyAt + 64, 64);
+    if (Module._zelmor_page_key(keyAt, keyAt + 64, modifiers, event.repeat ? 1 : 0)) {
       event.preventDefault();
       const sleep = pendingSleep;
       if (sleep && sleep.wakeOnKey) Promise.resolve().then(() => sleep.wake());
     }
+  });
+
+  window.addEventListener('keyup', (event) => {
+    if (!running) return;
+    const keyAt = Module._zelmor_page_key_text();
+    Module.stringToUTF8(event.code || event.key, keyAt + 64, 64);
+    Module._zelmor_page_key_up(keyAt + 64);
   });
 
   document.addEventListener('visibilitychange', () => {
