@@ -36,6 +36,25 @@ for f in state.json framebuffer.bin textbuffer.bin screen.png; do
   cmp -s "rep1/$f" "rep2/$f" || fail "$f differs between two replays"
 done
 
+# A replay never reads or changes the high-score file of its folder: the recording brings the table the
+# recorded run found, and the dump shows the table the replay left (a new best score first).
+mkdir table.rec table.rep
+printf 'Old\r\n 1.0000000000E+01\r\n' >table.rec/zelmrec.dta
+printf 'Mine\r\n 5.0000000000E+00\r\n' >table.rep/zelmrec.dta
+cp table.rep/zelmrec.dta players.dta
+best='wait:2500 Space wait:700 "Bob" Enter wait:300 "3" Enter "Y" Enter wait:1500 Up wait:900 Left wait:600 Down
+      wait:1200 Right wait:800 Esc wait:500 "N" wait:2000 Space'
+(cd table.rec && "$zelmor" --headless --keys "$best" --record ../best.replay --until 120000 2>err.txt) ||
+  fail "the run with a new best score failed: $(cat table.rec/err.txt)"
+head -c 5 table.rec/zelmrec.dta | grep -q '^Bob' || fail "the recorded run did not save Bob's score first"
+for i in 1 2; do
+  (cd table.rep && "$zelmor" --headless --replay ../best.replay --dump out 2>err.txt) ||
+    fail "the replay of the new best score failed: $(cat table.rep/err.txt)"
+done
+cmp -s table.rep/zelmrec.dta players.dta || fail "a replay changed the folder's high-score file"
+cmp -s table.rep/out/files/zelmrec.dta table.rec/zelmrec.dta ||
+  fail "the replay's table is not the one the recorded run saved"
+
 # Misuse and damage: exit status 2 before anything runs, and the line of the mistake.
 "$zelmor" --headless --replay game.replay --keys 'Esc' >/dev/null 2>err.txt
 [ $? -eq 2 ] || fail "--replay with --keys was taken"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The regression games: recorded games (tests/replay/games/*.replay) replayed headless, each from an empty
-# folder, must end exactly as they did: state.json as kept in NAME.state.json, and the framebuffer, the text
-# buffer and the high-score file with the SHA-256 sums kept in NAME.sums. Any difference is shown. Together
+# The regression games: recorded games (tests/replay/games/*.replay) replayed headless must end exactly as
+# they did: state.json as kept in NAME.state.json, and the framebuffer, the text buffer and the high-score
+# file the replay kept (its dump's files/zelmrec.dta) with the SHA-256 sums kept in NAME.sums. Each replays
+# in a folder holding a player's own high-score file, which it must neither read nor change. Any difference is shown. Together
 # they must still show every kind of capture, both kinds of life loss, a completed level, the end-of-game
 # menu's S and N and the high-score file saved: zelmor_soak, beside ZELMOR, replays each and says what it
 # showed (and checks it as it checks its own runs).
@@ -21,6 +22,8 @@ status=0
 for replay in "$games"/*.replay; do
   name=$(basename "$replay" .replay)
   mkdir "$work/$name" && cd "$work/$name" || exit 1
+  printf 'Player\r\n 9.8760000000E+04\r\n' >zelmrec.dta
+  cp zelmrec.dta players.dta
   "$zelmor" --headless --replay "$replay" --dump out 2>err.txt
   rc=$?
   if [ $rc -ne 0 ]; then
@@ -28,7 +31,9 @@ for replay in "$games"/*.replay; do
     status=1
     continue
   fi
-  [ -e zelmrec.dta ] || : >zelmrec.dta
+  cmp -s zelmrec.dta players.dta || { echo "FAIL: $name: the replay changed the player's high-score file"; status=1; }
+  rm zelmrec.dta
+  if [ -e out/files/zelmrec.dta ]; then cp out/files/zelmrec.dta zelmrec.dta; else : >zelmrec.dta; fi
   (cd out && sha256sum framebuffer.bin textbuffer.bin) >sums
   sha256sum zelmrec.dta >>sums
   if [ "$update" = --update ]; then

@@ -14,6 +14,10 @@ constexpr const char* kGood =
     "zelmor-replay 1\r\n"
     "\n"
     "seed 7 clock   # the seed at start\n"
+    "file zelmrec.dta bytes 4e6f0d0a00ff\n"
+    "file other.dta missing\n"
+    "file fifo.dta error 5\n"
+    "file empty.dta bytes\n"
     "randomize 4000000000\n"
     "timer 65535 0\n"
     "key 0 32 0 3000000\n"
@@ -44,6 +48,14 @@ TEST(ReplayFile, ReadsEveryItem) {
   EXPECT_EQ(replay->endReason, EndReason::WindowClosed);
   EXPECT_EQ(replay->endPolls, 12);
   EXPECT_EQ(replay->endWaits, 30);
+  ASSERT_EQ(replay->files.size(), 4u);
+  EXPECT_EQ(replay->files[0].name, "zelmrec.dta");
+  EXPECT_EQ(replay->files[0].bytes, std::string("No\r\n\0\xff", 6));
+  EXPECT_EQ(replay->files[1].state, ReplayFile::State::Missing);
+  EXPECT_EQ(replay->files[2].state, ReplayFile::State::Error);
+  EXPECT_EQ(replay->files[2].error, 5);
+  EXPECT_EQ(replay->files[3].state, ReplayFile::State::Bytes);
+  EXPECT_EQ(replay->files[3].bytes, "");
 }
 
 TEST(ReplayFile, WrittenTextReadsBackTheSame) {
@@ -85,6 +97,12 @@ TEST(ReplayFile, RefusesMistakesNamingTheirLine) {
       {head + "key 5 32 0 0\nkey 4 32 0 0\n", "line 4: the poll count goes back from 5 to 4"},
       {head + "key 5 32 0 10\nkey 5 32 0 9\n", "line 4: the clock goes back from 10 to 9"},
       {head + "press 0 32\n", "line 3: unknown item \"press\""},
+      {head + "file zelmrec.dta\n", "line 3: file needs a name and"},
+      {head + "file zelmrec.dta bytes 4e6\n", "line 3: file needs a name and"},
+      {head + "file zelmrec.dta bytes 4E6F\n", "line 3: file needs a name and"},
+      {head + "file zelmrec.dta error 0\n", "line 3: file needs a name and"},
+      {head + "file zelmrec.dta missing 1\n", "line 3: file needs a name and"},
+      {head + "file zelmrec.dta missing\nfile zelmrec.dta bytes\n", "line 4: a second file line for zelmrec.dta"},
       {head + "end halt 0 5\n", "line 3: end needs REASON EXIT POLLS WAITS"},
       {head + "end crash 0 5 0\n", "line 3: end: \"crash\" is not an ending"},
       {head + "end replay-mismatch 0 5 0\n", "line 3: end: \"replay-mismatch\" is not an ending"},

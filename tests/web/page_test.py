@@ -475,9 +475,9 @@ def run(args, browser, shots, url, work, site):
     browser.key("s")
     check(wait_for_text(browser, default_text, 30), "after the next reload the table is the reset one")
 
-    # A game recorded headless, replayed in the page: it ends on the same screens, state and high-score
-    # file as the headless replay of the same recording, each starting from the table the page's storage
-    # holds now.
+    # A game recorded headless, replayed in the page: it ends on the same screens and state as the headless
+    # replay of the same recording. Neither replay changes the high-score file it finds (the page's storage
+    # keeps the table it holds now); each plays with the table the recording brought.
     recording = os.path.join(site, "game.replay")
     table = os.path.join(work, "zelmrec.dta")
     with open(table, "wb") as f:
@@ -492,6 +492,8 @@ def run(args, browser, shots, url, work, site):
     with open(os.path.join(replayed, "state.json")) as f:
         want = json.load(f)
     with open(table, "rb") as f:
+        check(f.read() == default_file, "the headless replay leaves the folder's high-score file as it was")
+    with open(os.path.join(replayed, "files", "zelmrec.dta"), "rb") as f:
         replayed_table = f.read()
     browser.navigate(url + "?replay=game.replay")
     browser.wait_for("window.zelmor && zelmor.page.timings.ready !== null", 30)
@@ -512,8 +514,8 @@ def run(args, browser, shots, url, work, site):
         check(page_frame(browser) == f.read(), "the replay ends on the headless replay's graphics page")
     with open(os.path.join(replayed, "textbuffer.bin"), "rb") as f:
         check(page_text(browser) == f.read(), "and on its text screen")
-    check(wait_stored(browser, lambda data: data == replayed_table) is not None and b"Ann" in replayed_table,
-          "and its high-score file, with Ann's score, is in the browser's storage")
+    check(b"Ann" in replayed_table and wait_stored(browser, lambda data: data == default_file) is not None,
+          "and the browser's storage keeps its table, without the replay's Ann")
 
     # A damaged recording: the page says what is wrong with it and runs nothing.
     with open(os.path.join(site, "damaged.replay"), "w") as f:

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/dos/program_end.h"
+#include "platform/dos/file_tap.h"
 
 namespace zelmor {
 
@@ -24,6 +25,7 @@ constexpr int kFileNotOpen = 103, kNotOpenForInput = 104, kNotOpenForOutput = 10
 
 // Lets go of everything the file holds: the file read, and a save that has not finished.
 void Release(TextFile& file) {
+  file.replayed = nullptr;
   CloseFile(file.input);
   AbandonSave(file.output);
   file.mode = TextFile::Mode::Closed;
@@ -44,7 +46,7 @@ void Require(TextFile& file, TextFile::Mode mode) {
 int Peek(TextFile& file) {
   if (file.atEnd) return kEnd;
   if (file.next == file.end) {
-    if (file.fromMemory) {
+    if (file.readsMemory) {
       file.atEnd = true;
       return kEnd;
     }
@@ -57,7 +59,7 @@ int Peek(TextFile& file) {
     file.next = 0;
     file.end = got;
   }
-  const uint8_t byte = file.fromMemory ? file.memory[file.next] : file.buffer[file.next];
+  const uint8_t byte = file.readsMemory ? file.memory[file.next] : file.buffer[file.next];
   if (byte == kCtrlZ) {
     file.atEnd = true;
     return kEnd;
@@ -95,6 +97,10 @@ bool ParseReal(std::string_view text, double& value) {
 
 void WriteBytes(TextFile& file, const char* bytes, std::size_t count) {
   Require(file, TextFile::Mode::Output);
+  if (file.replayed != nullptr) {
+    file.replayed->bytes.append(bytes, count);
+    return;
+  }
   if (const int error = SaveBytes(file.output, bytes, count); error != 0) Fail(file, error);
 }
 
@@ -124,7 +130,16 @@ void Reset(TextFile& file) {
   file.next = 0;
   file.end = 0;
   file.atEnd = false;
-  if (file.fromMemory) {
+  file.readsMemory = file.fromMemory;
+  if (MemoryFile* replayed = file.fromMemory ? nullptr : TheFileTap().FileUse(file.name)) {
+    // A replay reads the file as the recorded run found it (and as the replay has written it since).
+    if (replayed->state == MemoryFile::State::Missing) Fail(file, kFileNotFound);
+    if (replayed->state == MemoryFile::State::Error) Fail(file, replayed->error);
+    file.readsMemory = true;
+    file.memory = reinterpret_cast<const uint8_t*>(replayed->bytes.data());
+    file.memorySize = replayed->bytes.size();
+  }
+  if (file.readsMemory) {
     file.end = file.memorySize;
     file.mode = TextFile::Mode::Input;
     return;
@@ -136,6 +151,15 @@ void Reset(TextFile& file) {
 void Rewrite(TextFile& file) {
   Release(file);
   if (file.fromMemory) Fail(file, kAccessDenied);
+  file.replayed = TheFileTap().FileUse(file.name);
+  if (file.replayed != nullptr) {
+    // A replay writes into its own copy in memory, never into the player's file.
+    if (file.replayed->state == MemoryFile::State::Error) Fail(file, file.replayed->error);
+    file.replayed->state = MemoryFile::State::Bytes;
+    file.replayed->bytes.clear();
+    file.mode = TextFile::Mode::Output;
+    return;
+  }
   if (const int error = BeginSave(file.name, file.output); error != 0) Fail(file, error);
   file.mode = TextFile::Mode::Output;
 }
@@ -146,7 +170,9 @@ void Close(TextFile& file) {
     Release(file);
     return;
   }
-  if (const int error = FinishSave(file.output); error != 0) Fail(file, error);
+  if (file.replayed == nullptr) {
+    if (const int error = FinishSave(file.output); error != 0) Fail(file, error);
+  }
   file.mode = TextFile::Mode::Closed;
 }
 
@@ -258,6 +284,14 @@ void GetFAttr(TextFile& file, uint16_t& attributes) {
   DosError = 0;
   if (file.fromMemory) {
     attributes = Archive;
+    return;
+  }
+  if (const MemoryFile* replayed = TheFileTap().FileUse(file.name)) {
+    if (replayed->state == MemoryFile::State::Missing) {
+      DosError = kFileNotFound;
+    } else {
+      attributes = Archive;
+    }
     return;
   }
   DosError = QueryAttributes(file.name, attributes);

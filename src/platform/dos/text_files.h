@@ -10,7 +10,8 @@
 // right after it belongs to the line end; a Ctrl-Z (26) is the end of the file, and so is the end of its
 // bytes. Reading at the end of the file is not an error: a text reads as empty and a number as 0.
 //
-// Only ordinary files are read and written: a folder, a device, a FIFO or a socket is error 5 and stays as
+// A file for which the file tap (file_tap.h) gives a copy in memory is read and written there, never on
+// the disk: so a replay uses the copies its recording brought along. Only ordinary files are read and written: a folder, a device, a FIFO or a socket is error 5 and stays as
 // it is. A save (Rewrite, the writes, Close) puts the new contents in the old one's place in one step where
 // the old file allows it, and otherwise writes into the file itself as the disk operating system did
 // (host_files.h says when).
@@ -25,6 +26,8 @@
 
 namespace zelmor {
 
+struct MemoryFile;
+
 constexpr std::size_t kFileNameLimit = 255;
 constexpr std::size_t kFileBufferBytes = 128;
 
@@ -37,12 +40,15 @@ struct TextFile {
   const uint8_t* memory = nullptr;
   std::size_t memorySize = 0;
   bool fromMemory = false;
+  bool readsMemory = false;  // fromMemory, or a replay's own copy of the file
   uint8_t buffer[kFileBufferBytes] = {};
   std::size_t next = 0, end = 0;
   bool atEnd = false;  // the end of the bytes or a Ctrl-Z was reached
   HostFile input;
   // Writing.
   HostSave output;
+  // The copy in memory the file tap gave for the name (a replay's own), used instead of the disk's file.
+  MemoryFile* replayed = nullptr;
 
   TextFile() = default;
   TextFile(const TextFile&) = delete;

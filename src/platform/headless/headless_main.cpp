@@ -1,6 +1,8 @@
 // zelmor --headless: the command line of a headless run, the run itself and its dumps.
 #include <cstdio>
+#include <deque>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <utility>
@@ -131,6 +133,26 @@ bool ParseOptions(int argc, char** argv, HeadlessOptions& options) {
   return true;
 }
 
+// The files a replay kept in memory, as it left them, into DIR/files/ (a file it found missing and never
+// wrote stays out).
+bool WriteReplayedFiles(const std::string& dir, const std::deque<ReplayFile>& files, std::string& error) {
+  for (const ReplayFile& file : files) {
+    if (file.state != ReplayFile::State::Bytes) continue;
+    const std::filesystem::path folder = std::filesystem::path(dir) / "files";
+    std::error_code failure;
+    std::filesystem::create_directories(folder, failure);
+    const std::filesystem::path path = folder / std::filesystem::path(file.name).filename();
+    std::ofstream out(path, std::ios::binary);
+    out << file.bytes;
+    out.close();
+    if (!out) {
+      error = "cannot write " + path.string();
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 int RunHeadless(int argc, char** argv, const ProgramHooks& hooks) {
@@ -181,12 +203,18 @@ int RunHeadless(int argc, char** argv, const ProgramHooks& hooks) {
   const int64_t clock = backend.NowMicros();
 
   int status = end.reason == EndReason::Halt ? end.exitCode : 0;
+  // A replay's own copies of the files, which FinishJournal lets go of: the dump shows them.
+  const std::deque<ReplayFile> replayedFiles = ReplayedFiles();
   if (!FinishJournal(end, error)) {
     std::fprintf(stderr, "zelmor: %s\n", error.c_str());
     status = options.replayFile.empty() ? kDumpError : kReplayMismatch;
   }
   if (!options.dumpDir.empty() &&
       !WriteDumps(options.dumpDir, end, clock, TheMachine(), hooks, options.wavSeconds, error)) {
+    std::fprintf(stderr, "zelmor: %s\n", error.c_str());
+    status = kDumpError;
+  }
+  if (!options.dumpDir.empty() && !WriteReplayedFiles(options.dumpDir, replayedFiles, error)) {
     std::fprintf(stderr, "zelmor: %s\n", error.c_str());
     status = kDumpError;
   }

@@ -1,9 +1,12 @@
 #include "platform/host/input_journal.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <utility>
 
+#include "platform/dos/file_tap.h"
+#include "platform/dos/host_files.h"
 #include "platform/pc/backend.h"
 #include "platform/pc/console.h"
 #include "platform/pc/input_tap.h"
@@ -29,10 +32,12 @@ struct Journal {
   // Recording.
   std::FILE* file = nullptr;
   bool writeFailed = false;
+  std::vector<std::string> filesRecorded;
 
   // Replaying.
   Replay replay;
   std::size_t nextInput = 0, nextSeed = 0, nextReading = 0;
+  std::deque<ReplayFile> files;  // the replay's copies (a deque: a file in use keeps its place)
   char mismatch[320] = {};
 };
 
@@ -41,8 +46,64 @@ Journal& TheJournal() {
   return journal;
 }
 
-void Write(Journal& j, const ReplayLine& line) {
-  if (j.file != nullptr && std::fputs(line.text, j.file) == EOF) j.writeFailed = true;
+void Write(Journal& j, const char* line) {
+  if (j.file != nullptr && std::fputs(line, j.file) == EOF) j.writeFailed = true;
+}
+void Write(Journal& j, const ReplayLine& line) { Write(j, line.text); }
+
+// The file as it is now, as the program's own reading would find it.
+ReplayFile FileAsItIs(const char* name) {
+  ReplayFile file;
+  file.name = name;
+  HostFile host;
+  const int error = OpenForReading(name, host);
+  if (error == kFileNotFound || error == kPathNotFound) return file;
+  if (error != 0) {
+    file.state = ReplayFile::State::Error;
+    file.error = error;
+    return file;
+  }
+  file.state = ReplayFile::State::Bytes;
+  uint8_t chunk[4096];
+  std::size_t got = 0;
+  while (file.bytes.size() < kReplayFileBytes && ReadSome(host, chunk, sizeof chunk, got) == 0 && got > 0) {
+    file.bytes.append(reinterpret_cast<const char*>(chunk), std::min(got, kReplayFileBytes - file.bytes.size()));
+  }
+  CloseFile(host);
+  return file;
+}
+
+// The journal's watch on the files, installed while recording or replaying. Recording: at the first use of
+// a name, the file as it is now goes into the recording. Replaying: the replay's own copy, as the recorded
+// run first found it and as the replay has written it since (a file the recording does not bring is
+// missing); the program never touches the disk's file of that name.
+class JournalFiles final : public FileTap {
+ public:
+  MemoryFile* FileUse(const char* name) override {
+    Journal& j = TheJournal();
+    if (j.mode == Mode::Recording) {
+      if (std::find(j.filesRecorded.begin(), j.filesRecorded.end(), name) != j.filesRecorded.end()) return nullptr;
+      j.filesRecorded.emplace_back(name);
+      // The recording's words are parted by blanks: a name with one cannot be recorded (the game's has none).
+      const std::string_view view(name);
+      if (!view.empty() && view.find_first_of(" \t\r\n#") == std::string_view::npos) {
+        Write(j, ReplayFileLine(FileAsItIs(name)).c_str());
+      }
+      return nullptr;
+    }
+    if (j.mode != Mode::Replaying) return nullptr;
+    for (ReplayFile& file : j.files) {
+      if (file.name == name) return &file;
+    }
+    ReplayFile missing;
+    missing.name = name;
+    return &j.files.emplace_back(std::move(missing));
+  }
+};
+
+JournalFiles& TheJournalFiles() {
+  static JournalFiles tap;
+  return tap;
 }
 
 // Ends the run: the replay does not match the program any more. Formatted into a fixed buffer, as it can
@@ -246,6 +307,7 @@ bool StartRecording(const std::string& path, std::string& error) {
   if (std::fputs(header.c_str(), j.file) == EOF) j.writeFailed = true;
   j.mode = Mode::Recording;
   InstallInputTap(&TheJournalTap());
+  InstallFileTap(&TheJournalFiles());
   return true;
 }
 
@@ -256,9 +318,11 @@ void StartReplay(Replay replay) {
   Machine& m = TheMachine();
   m.randSeed = replay.seed;
   m.seedFixed = replay.seedFixed;
+  j.files.assign(replay.files.begin(), replay.files.end());
   j.replay = std::move(replay);
   j.mode = Mode::Replaying;
   InstallInputTap(&TheJournalTap());
+  InstallFileTap(&TheJournalFiles());
 }
 
 bool Replaying() { return TheJournal().mode == Mode::Replaying; }
@@ -316,6 +380,7 @@ bool FinishJournal(const ProgramEnd& end, std::string& error) {
 
 void ResetJournal() {
   InstallInputTap(nullptr);
+  InstallFileTap(nullptr);
   Journal& j = TheJournal();
   if (j.file != nullptr) std::fclose(j.file);
   j.~Journal();
@@ -324,5 +389,6 @@ void ResetJournal() {
 
 const char* ReplayMismatchMessage() { return TheJournal().mismatch; }
 int64_t KeyboardPollsMade() { return TheJournal().polls; }
+const std::deque<ReplayFile>& ReplayedFiles() { return TheJournal().files; }
 
 }  // namespace zelmor

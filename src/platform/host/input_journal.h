@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <string>
 
 #include "platform/dos/program_end.h"
@@ -42,5 +43,9 @@ void ResetJournal();
 const char* ReplayMismatchMessage();
 // Keyboard polls begun so far in this run (recording or replaying).
 int64_t KeyboardPollsMade();
+// While replaying: the replay's own copies of the files it used (the journal is also the text files' file
+// tap: a recording keeps each file as the run first found it, and a replay uses those copies instead of the
+// disk's files), as the run has left them so far.
+const std::deque<ReplayFile>& ReplayedFiles();
 
 }  // namespace zelmor

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdio>
+#include <utility>
 
 #include "platform/host/program.h"
 
@@ -137,11 +138,12 @@ class Reader {
       Fail("the seed line must come before \"" + Shown(item) + "\"");
       return false;
     }
+    if (item == "file") return File(w);
     if (item == "randomize") return Randomize(w);
     if (item == "timer") return Timer(w);
     if (item == "key" || item == "break") return Input(w);
     if (item == "end") return End(w);
-    Fail("unknown item \"" + Shown(item) + "\" (expected seed, randomize, timer, key, break or end)");
+    Fail("unknown item \"" + Shown(item) + "\" (expected seed, file, randomize, timer, key, break or end)");
     return false;
   }
 
@@ -158,6 +160,51 @@ class Reader {
     replay_.seed = static_cast<uint32_t>(*seed);
     replay_.seedFixed = w.word[2] == "fixed";
     haveSeed_ = true;
+    return true;
+  }
+
+  bool File(const Words& w) {
+    ReplayFile file;
+    file.name = w.count >= 3 ? std::string(w.word[1]) : std::string();
+    const std::string_view kind = w.count >= 3 ? w.word[2] : std::string_view();
+    bool ok = false;
+    if (kind == "missing") {
+      ok = w.count == 3;
+    } else if (kind == "error") {
+      const auto error = w.count == 4 ? Number(w.word[3], 255) : std::nullopt;
+      file.state = ReplayFile::State::Error;
+      file.error = error ? static_cast<int>(*error) : 0;
+      ok = file.error > 0;
+    } else if (kind == "bytes") {
+      file.state = ReplayFile::State::Bytes;
+      ok = w.count == 3 || (w.count == 4 && Hex(w.word[3], file.bytes));
+    }
+    if (!ok) {
+      Fail("file needs a name and \"missing\", \"error N\" (1 to 255) or \"bytes HEX\" (at most " +
+           std::to_string(kReplayFileBytes) + " bytes, two hexadecimal digits each)");
+      return false;
+    }
+    for (const ReplayFile& other : replay_.files) {
+      if (other.name == file.name) {
+        Fail("a second file line for " + Shown(file.name));
+        return false;
+      }
+    }
+    replay_.files.push_back(std::move(file));
+    return true;
+  }
+
+  static bool Hex(std::string_view text, std::string& bytes) {
+    if (text.size() % 2 != 0 || text.size() / 2 > kReplayFileBytes) return false;
+    const auto digit = [](char c) {
+      return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+    };
+    bytes.resize(text.size() / 2);
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+      const int high = digit(text[2 * i]), low = digit(text[2 * i + 1]);
+      if (high < 0 || low < 0) return false;
+      bytes[i] = static_cast<char>(high * 16 + low);
+    }
     return true;
   }
 
@@ -259,6 +306,24 @@ std::string ReplayHeaderLines(uint32_t seed, bool seedFixed) {
          "seed " + std::to_string(seed) + (seedFixed ? " fixed\n" : " clock\n");
 }
 
+std::string ReplayFileLine(const ReplayFile& file) {
+  std::string line = "file " + file.name;
+  switch (file.state) {
+    case ReplayFile::State::Missing: line += " missing"; break;
+    case ReplayFile::State::Error: line += " error " + std::to_string(file.error); break;
+    case ReplayFile::State::Bytes: {
+      line += file.bytes.empty() ? " bytes" : " bytes ";
+      constexpr char kDigits[] = "0123456789abcdef";
+      for (const char c : file.bytes.substr(0, kReplayFileBytes)) {
+        line += kDigits[static_cast<uint8_t>(c) >> 4];
+        line += kDigits[static_cast<uint8_t>(c) & 15];
+      }
+      break;
+    }
+  }
+  return line + "\n";
+}
+
 ReplayLine ReplayRandomizeLine(uint32_t seed) {
   ReplayLine line;
   std::snprintf(line.text, sizeof line.text, "randomize %lu\n", static_cast<unsigned long>(seed));
@@ -292,6 +357,7 @@ ReplayLine ReplayEndLine(EndReason reason, int exitCode, int64_t polls, int64_t 
 
 std::string ReplayText(const Replay& replay) {
   std::string out = ReplayHeaderLines(replay.seed, replay.seedFixed);
+  for (const ReplayFile& file : replay.files) out += ReplayFileLine(file);
   for (const uint32_t seed : replay.randomizeSeeds) out += ReplayRandomizeLine(seed).text;
   for (const PitReading& reading : replay.timerReadings) out += ReplayTimerLine(reading).text;
   for (const ReplayInput& input : replay.inputs) out += ReplayInputLine(input).text;

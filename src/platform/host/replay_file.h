@@ -6,6 +6,9 @@
 //   seed N fixed|clock           the random generator's state at start; "clock": each Randomize seeds it
 //                                from the clock
 //   randomize N                  the seed a Randomize took from the clock
+//   file NAME missing|error N|bytes HEX
+//                                a file the run used, as it was when the run first used it: not there, one
+//                                that could not be opened (the error number), or its bytes in hexadecimal
 //   timer COUNT TICKS            one reading of the interval timer (latched count, BIOS tick count)
 //   key POLLS CODE SCAN MICROS   a keystroke that entered the buffer after POLLS keyboard polls
 //   break POLLS CHECKS MICROS    Ctrl-Break, after POLLS polls and CHECKS Ctrl-Break tests of console output
@@ -26,6 +29,7 @@
 
 #include "platform/pc/clock.h"
 #include "platform/pc/machine.h"
+#include "platform/dos/file_tap.h"
 #include "platform/dos/program_end.h"
 
 namespace zelmor {
@@ -40,9 +44,18 @@ struct ReplayInput {
   int64_t micros = 0;  // the clock when it came
 };
 
+// A file as the recorded run first found it. A replay keeps it in memory and never uses the file of that
+// name on the disk.
+struct ReplayFile : MemoryFile {
+  std::string name;
+};
+// The bytes of a file a recording keeps; a longer file is kept up to here.
+constexpr std::size_t kReplayFileBytes = 1 << 20;
+
 struct Replay {
   uint32_t seed = 0;
   bool seedFixed = true;
+  std::vector<ReplayFile> files;
   std::vector<uint32_t> randomizeSeeds;
   std::vector<PitReading> timerReadings;
   std::vector<ReplayInput> inputs;
@@ -61,11 +74,12 @@ struct ReplayLine {
   char text[96] = {};
 };
 std::string ReplayHeaderLines(uint32_t seed, bool seedFixed);
+std::string ReplayFileLine(const ReplayFile& file);
 ReplayLine ReplayRandomizeLine(uint32_t seed);
 ReplayLine ReplayTimerLine(PitReading reading);
 ReplayLine ReplayInputLine(const ReplayInput& input);
 ReplayLine ReplayEndLine(EndReason reason, int exitCode, int64_t polls, int64_t waits);
-// The whole file of a replay: header, Randomize seeds, timer readings, inputs, end.
+// The whole file of a replay: header, files, Randomize seeds, timer readings, inputs, end.
 std::string ReplayText(const Replay& replay);
 
 }  // namespace zelmor
