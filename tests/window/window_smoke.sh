@@ -87,6 +87,21 @@ zpid=""
 # Standard output is no terminal here: the last text screen is not printed.
 [ -s stdout ] && fail "printed on standard output: $(head -c 200 stdout)"
 
+# SIGTERM and SIGINT end it as closing the window does, with the signal's conventional status and a line.
+for sig in TERM:143 INT:130; do
+  DISPLAY=$disp "$zelmor" --scale 1 >stdout 2>stderr &
+  zpid=$!
+  window_shows_title " before SIG${sig%:*}"
+  kill -s "${sig%:*}" "$zpid"
+  for _ in $(seq 100); do kill -0 "$zpid" 2>/dev/null || break; sleep 0.1; done
+  if kill -0 "$zpid" 2>/dev/null; then fail "still running 10 s after SIG${sig%:*}"; fi
+  wait "$zpid"
+  status=$?
+  zpid=""
+  [ "$status" -eq "${sig#*:}" ] || fail "exit status $status after SIG${sig%:*}, not ${sig#*:}"
+  grep -q "^zelmor: stopped by SIG${sig%:*}$" stderr || fail "no line for SIG${sig%:*}: $(head -c 300 stderr)"
+done
+
 # No display at all: the message, then the game's own ending (it finds no graphics).
 env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 timeout 20 "$zelmor" >stdout 2>stderr
 status=$?

@@ -87,6 +87,8 @@ Exit status:
        made: nothing runs
   3    the dumps or the recording could not be written whole
   4    a replay no longer matches the program
+  130  the window stopped by SIGINT (the signal's number plus 128; said on standard error)
+  143  the window stopped by SIGTERM
   255  Ctrl-Break
   N    the game's run-time error N, e.g. 5 when zelmrec.dta cannot be written, 106 when it holds a
        score that is not a number

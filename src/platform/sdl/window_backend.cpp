@@ -17,6 +17,7 @@
 #include "platform/pc/screen_render.h"
 #include "platform/sdl/keymap.h"
 #include "platform/sdl/letterbox.h"
+#include "platform/sdl/stop_signals.h"
 
 namespace zelmor {
 
@@ -126,7 +127,7 @@ void WindowBackend::TakeInput() {
     std::lock_guard<std::mutex> lock(mutex_);
     closed = arriving_.HandOver(replaying, NowMicros()) || closed_;
   }
-  if (closed) EndRun(EndReason::WindowClosed, 0);
+  if (closed) EndRun(EndReason::WindowClosed, StopSignalStatus());
 }
 
 void WindowBackend::HoldWhilePaused() {
@@ -302,6 +303,12 @@ void WindowBackend::DisplayLoop() {
   bool eventsWaiting = true;
   for (;;) {
     SDL_Event event;
+    if (StopSignal() != 0 && !stopSeen_) {
+      // SIGTERM or SIGINT: the program ends as if the window were closed.
+      stopSeen_ = true;
+      event.type = SDL_QUIT;
+      HandleEvent(event);
+    }
     // After a wait that found no event the desktop has just been asked; the next wait asks again.
     if (eventsWaiting) {
       while (SDL_PollEvent(&event) != 0) HandleEvent(event);

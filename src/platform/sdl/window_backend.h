@@ -131,6 +131,7 @@ class WindowBackend final : public Backend {
   int64_t lastFresh_ = -1000000;  // when the window last took a new frame
   bool shownBlink_ = false, shownCursor_ = false;
   bool repaint_ = true;
+  bool stopSeen_ = false;  // a SIGTERM or SIGINT has been turned into the window's closing
   int shotNumber_ = 0;
   bool unfocused_ = false;  // the window had the focus and lost it
   bool minimised_ = false;

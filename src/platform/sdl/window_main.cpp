@@ -10,6 +10,7 @@
 #include "platform/pc/machine.h"
 #include "platform/host/player_folders.h"
 #include "platform/host/program.h"
+#include "platform/sdl/stop_signals.h"
 #include "platform/sdl/terminal_dump.h"
 #include "platform/sdl/window_backend.h"
 #include "platform/sdl/window_options.h"
@@ -43,6 +44,7 @@ int RunWindow(int argc, char** argv, const ProgramHooks& hooks) {
   }
 
   ProgramEnd end;
+  CatchStopSignals();
   {
     WindowBackend backend(options);
     if (!backend.HasWindow()) {
@@ -54,6 +56,7 @@ int RunWindow(int argc, char** argv, const ProgramHooks& hooks) {
     end = backend.Run(hooks);
     InstallBackend(nullptr);
   }
+  if (StopSignal() != 0) std::fprintf(stderr, "zelmor: stopped by %s\n", StopSignalName());
   const bool journalOk = FinishJournal(end, error);
   if (!journalOk) std::fprintf(stderr, "zelmor: %s\n", error.c_str());
 
@@ -64,7 +67,7 @@ int RunWindow(int argc, char** argv, const ProgramHooks& hooks) {
     std::fflush(stdout);
   }
   if (!journalOk) return options.replayFile.empty() ? 3 : 4;
-  return end.exitCode;
+  return StopSignal() != 0 ? StopSignalStatus() : end.exitCode;
 }
 
 }  // namespace zelmor
