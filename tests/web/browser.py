@@ -179,6 +179,34 @@ class Browser:
             self.command("Input.dispatchMouseEvent", {"type": kind, "x": x, "y": y, "button": "left",
                                                       "clickCount": 1})
 
+    # ---- a touch screen ----
+
+    def phone(self, width, height, scale=2.625):
+        """Makes the page a touch phone's of `width` x `height` CSS pixels (upright when taller than wide)."""
+        self.command("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5})
+        self.command("Emulation.setDeviceMetricsOverride", {
+            "width": width, "height": height, "deviceScaleFactor": scale, "mobile": True,
+            "screenOrientation": {"type": "portraitPrimary" if height > width else "landscapePrimary",
+                                  "angle": 0 if height > width else 90}})
+
+    def touch(self, points):
+        """One finger down at the first point, moved through the others, and lifted."""
+        (x, y), rest = points[0], points[1:]
+        self.command("Input.dispatchTouchEvent", {"type": "touchStart", "touchPoints": [{"x": x, "y": y}]})
+        for x, y in rest:
+            self.command("Input.dispatchTouchEvent", {"type": "touchMove", "touchPoints": [{"x": x, "y": y}]})
+        self.command("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []})
+
+    def tap(self, x, y):
+        self.touch([(x, y)])
+
+    def swipe(self, x, y, dx, dy, steps=4):
+        self.touch([(x + dx * i / steps, y + dy * i / steps) for i in range(steps + 1)])
+
+    def insert_text(self, text):
+        """Text as a phone's keyboard commits it into the focused field."""
+        self.command("Input.insertText", {"text": text})
+
     def screenshot(self, path):
         data = self.command("Page.captureScreenshot", {"format": "png"})["data"]
         with open(path, "wb") as out:

@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""The game's web page in headless chromium, played with real key events and compared with headless runs.
+"""The game's web page in headless chromium, played with real key and touch events and compared with
+headless runs.
 
     page_test.py ZELMOR SITE [--shots DIR] [--measure]
 
@@ -140,18 +141,37 @@ def start_page(browser, url, title_text):
     return wait_for_text(browser, title_text, 30)
 
 
+def apart(a, b):
+    """Two rectangles (left, top, right, bottom) that do not overlap."""
+    return a[2] <= b[0] or b[2] <= a[0] or a[3] <= b[1] or b[3] <= a[1]
+
+
+def rect(browser, selector):
+    return browser.evaluate(f"(r => [r.left, r.top, r.right, r.bottom])"
+                            f"(document.querySelector('{selector}').getBoundingClientRect())")
+
+
+def ended_outside(browser):
+    """The page's line that the game has ended is shown, and not over the picture."""
+    text = browser.evaluate("document.getElementById('note').textContent")
+    return text.startswith("The game has ended") and apart(rect(browser, "#note"), rect(browser, "#screen"))
+
+
 def screen_words(text):
     return bytes(text[i] for i in range(0, len(text), 2)).decode("cp437")
 
 
 class Play:
-    """Steers the marker with key events and follows the game through its state. The bouncing line moves
-    on the real clock, so a cut may meet it: each cut is tried again a few times."""
+    """Steers the marker with key events (or swipes, through `steer`) and follows the game through its
+    state. The bouncing line moves on the real clock, so a cut may meet it: each cut is tried again a few
+    times."""
 
     TOP, BOTTOM = 21, 327  # the rows where the marker's travel up or down ends
 
-    def __init__(self, browser, shots):
-        self.browser, self.shots = browser, shots
+    def __init__(self, browser, shots, steer=None, any_key=None):
+        self.browser, self.shots = browser, Shots(browser, shots.folder)
+        self.steer = steer or browser.key
+        self.any_key = any_key or (lambda: browser.key(" "))
         self.captures = self.lives_lost = self.levels_done = 0
 
     def game(self):
@@ -180,7 +200,7 @@ class Play:
         game = self.game()
         if abs(game["playerX"] - x) < 8:
             return
-        self.browser.key("Right" if x > game["playerX"] else "Left")
+        self.steer("Right" if x > game["playerX"] else "Left")
         self.wait(lambda g: abs(g["playerX"] - x) < 8 or g["playerX"] in (24, 616), 10)
 
     def go_to_red_column(self):
@@ -204,7 +224,7 @@ class Play:
                 return False  # the last life is kept for the end menu
             before = self.game()
             key, target = ("Down", self.BOTTOM) if before["playerY"] == self.TOP else ("Up", self.TOP)
-            self.browser.key(key)
+            self.steer(key)
             game = self.wait(lambda g: (g["playerY"] == target and g["stepsOnRed"] == 0) or
                              g["lives"] < before["lives"] or g["level"] != before["level"], 30)
             if game["lives"] < before["lives"]:
@@ -225,9 +245,9 @@ class Play:
             self.go_to_red_column()
             before = self.game()
             into = "Down" if before["playerY"] == self.TOP else "Up"
-            self.browser.key(into)
+            self.steer(into)
             self.wait(lambda g: g["stepsOnRed"] >= 2 or g["lives"] < before["lives"], 15)
-            self.browser.key("Up" if into == "Down" else "Down")
+            self.steer("Up" if into == "Down" else "Down")
             game = self.wait(lambda g: g["lives"] < before["lives"], 15)
             if game["lives"] < before["lives"]:
                 self.shots.take("11-life-lost")
@@ -246,7 +266,7 @@ class Play:
         time.sleep(0.5)
         self.shots.take("12-level-done")
         self.levels_done += 1
-        self.browser.key(" ")
+        self.any_key()
         self.wait(lambda g: g["playerY"] == self.BOTTOM and g["playerX"] == 320 and g["trailCount"] == 0, 30)
 
 
@@ -255,9 +275,102 @@ class Shots:
         self.browser, self.folder = browser, folder
 
     def take(self, name):
+        self.take_of(self.browser, name)
+
+    def take_of(self, browser, name):
         path = os.path.join(self.folder, name + ".png")
-        self.browser.screenshot(path)
+        browser.screenshot(path)
         print(f"screenshot: {path}", flush=True)
+
+
+def centre(box):
+    return (box[0] + box[2]) / 2, (box[1] + box[3]) / 2
+
+
+def phone_game(args, shots, url, work, texts):
+    """A touch phone held upright: tapped to start and past the title, the answers typed through the text
+    field with the phone's keyboard, the marker steered by swipes, Escape and N from the buttons; then
+    the same page held sideways."""
+    browser = Browser(width=412, height=915)
+    try:
+        browser.phone(412, 915)
+        browser.navigate(url)
+        browser.wait_for("window.zelmor && zelmor.page.timings.ready !== null", 30)
+        browser.tap(206, 450)
+        check(browser.wait_for("zelmor.started()", 30), "phone: a tap on the card starts the game")
+        check(wait_for_text(browser, texts["title"], 30), "phone: the title")
+        picture, keys, button = rect(browser, "#screen"), rect(browser, "#keys"), rect(browser, "#fullscreen")
+        check(picture[0] == 0 and picture[2] == 412 and picture[1] == 0 and abs(picture[3] - 309) <= 1 and
+              picture[3] <= keys[1] and keys[3] <= 915 and apart(button, picture) and button[3] <= 915,
+              f"phone upright: the picture as wide as the screen at the top ({picture}), the buttons below it "
+              f"({keys}), the fullscreen button too")
+        shots.take_of(browser, "p1-title")
+        x, y = centre(picture)
+
+        browser.tap(x, y)
+        check(browser.wait_for("zelmor.state().mode === 'graphics' || zelmor.state().cursor[1] > 1", 30),
+              "phone: a tap on the title is its Space")
+        check(wait_for_text(browser, texts["sign_in"], 60), "phone: the sign-in form, as headless")
+        browser.tap(x, y)
+        check(browser.wait_for("document.activeElement === document.getElementById('typing')", 10),
+              "phone: a tap on the form puts the focus on the text field (the phone's keyboard)")
+        # The speed is mistyped and put right with the keyboard's Backspace.
+        for step in ("ann", "Enter", "1O", "Backspace", "0", "Enter", "y", "Enter"):
+            if step in ("Enter", "Backspace"):
+                browser.key(step)
+            else:
+                browser.insert_text(step)
+        check(browser.wait_for("zelmor.state().mode === 'graphics' && zelmor.state().game.PlayerName === 'Ann'", 30),
+              "phone: the answers typed into the text field reach the game (\"ann\" becomes \"Ann\")")
+        state = page_state(browser)
+        check(state["game"]["tickDelay"] == 10 and state["game"]["SoundOff"] is False and
+              not browser.evaluate("document.activeElement === document.getElementById('typing')"),
+              "phone: speed 10 (after a correction) with sound, and the keyboard goes away in play")
+        shots.take_of(browser, "p2-playfield")
+
+        def swipe(direction):
+            dx, dy = {"Up": (0, -80), "Down": (0, 80), "Left": (-80, 0), "Right": (80, 0)}[direction]
+            browser.swipe(x - dx / 2, y - dy / 2, dx, dy)
+
+        def tap():
+            browser.tap(x, y)
+
+        play = Play(browser, shots, steer=swipe, any_key=tap)
+        for _ in range(20):  # the line may stand in the way for a while
+            if play.captures or play.lives_lost >= 3 or play.cut("p3"):
+                break
+            time.sleep(0.5)
+        check(play.captures >= 1, f"phone: swipes steer the marker across the field, and it captures "
+                                  f"({play.captures} cuts)")
+        before = play.game()
+        tap()
+        time.sleep(0.5)
+        after = play.game()
+        check(after["LastKey"] == before["LastKey"] and after["nextProbeStep"] == before["nextProbeStep"],
+              "phone: a short tap in play gives the game no key")
+
+        escape, n = (centre(rect(browser, f"#keys button[data-key={key}]")) for key in ("Escape", "n"))
+        browser.tap(*escape)
+        time.sleep(3.0)
+        shots.take_of(browser, "p4-end-menu")
+        browser.tap(*n)
+        check(wait_for_text(browser, texts["farewell"], 30), "phone: the Esc button and N: the farewell")
+        tap()
+        check(browser.wait_for("zelmor.page.exit !== undefined", 30) and
+              browser.evaluate("zelmor.page.exit") == {"exitCode": 0, "reason": "halt", "problem": ""},
+              "phone: a tap past the farewell ends the game")
+        check(ended_outside(browser), "phone: the end is said below the picture, not over the farewell")
+        shots.take_of(browser, "p5-ended")
+
+        browser.phone(915, 412)
+        browser.wait_for("innerWidth === 915", 10)
+        picture, keys = rect(browser, "#screen"), rect(browser, "#keys")
+        check(picture[1] <= 1 and picture[3] >= 411 and abs(picture[2] - picture[0] - 549) <= 1 and
+              picture[2] <= keys[0] and keys[2] <= 915,
+              f"phone sideways: the picture as tall as the screen ({picture}), the buttons beside it ({keys})")
+        shots.take_of(browser, "p6-sideways")
+    finally:
+        browser.close()
 
 
 def tab_cpu(browser, seconds):
@@ -314,9 +427,11 @@ def run(args, browser, shots, url, work, site):
     _, title_text, _ = headless(args.zelmor, "", work)
     browser.navigate(url)
     browser.wait_for("window.zelmor && zelmor.page.timings.ready !== null", 30)
-    check(browser.evaluate("document.getElementById('message').textContent") == "click to start" and
-          not browser.evaluate("document.getElementById('overlay').hidden"),
-          "until the browser allows sound the page says \"click to start\"")
+    card = browser.evaluate("document.getElementById('card').hidden ? '' : document.getElementById('card').textContent")
+    check(browser.evaluate("document.getElementById('message').textContent") == "tap or click to start" and
+          all(words in card for words in ("ZELMOR", "cursor keys steer", "swipe to steer", "has sound")),
+          "until the browser allows sound the page's card says what it is, how to play, that it sounds, "
+          "and \"tap or click to start\"")
     check(not browser.evaluate("zelmor.started()"), "the game waits for the click")
     shots.take("1-click-to-start")
     width, height = browser.evaluate("[innerWidth, innerHeight]")
@@ -329,9 +444,12 @@ def run(args, browser, shots, url, work, site):
     figures["load to ready (click to start)"] = f"{timings['ready']:.0f} ms"
     figures["click to the first frame of the title"] = f"{timings['firstPaint'] - timings['started']:.0f} ms"
     shots.take("2-title")
-    rect = browser.evaluate("(r => [r.width, r.height])(document.getElementById('screen').getBoundingClientRect())")
-    check(abs(rect[0] / rect[1] - 4 / 3) < 0.01 and (abs(rect[0] - width) <= 1 or abs(rect[1] - height) <= 1),
-          f"the picture fills the window at 4:3 ({rect[0]:.0f}x{rect[1]:.0f} in {width}x{height})")
+    picture, room, button = rect(browser, "#screen"), rect(browser, "#view"), rect(browser, "#fullscreen")
+    w, h = picture[2] - picture[0], picture[3] - picture[1]
+    check(abs(w / h - 4 / 3) < 0.01 and room[2] - room[0] == width and
+          (abs(w - (room[2] - room[0])) <= 1 or abs(h - (room[3] - room[1])) <= 1) and height - h < 50,
+          f"the picture fills the window at 4:3 but for a bar below it ({w:.0f}x{h:.0f} in {width}x{height})")
+    check(apart(button, picture) and button[3] <= height, "the fullscreen button is beside the picture, not on it")
     if args.measure:
         page, whole = tab_cpu(browser, 10)
         figures["CPU at the title"] = f"page {page:.1%} of a core, whole browser {whole:.1%}"
@@ -449,8 +567,7 @@ def run(args, browser, shots, url, work, site):
           browser.evaluate("zelmor.page.exit") == {"exitCode": 0, "reason": "halt", "problem": ""},
           "the game ends with exit code 0")
     check(page_text(browser) == farewell_text, "on the farewell screen, as headless")
-    check(browser.evaluate("document.getElementById('message').textContent").startswith("The game has ended"),
-          "the page says the game has ended")
+    check(ended_outside(browser), "the page says the game has ended, beside the farewell, not over it")
     shots.take("16-ended")
     stored = wait_stored(browser, lambda data: data is not None and data.startswith(b"Bob\r\n"))
     check(stored is not None, "the browser's storage holds the high-score file with Bob's score first")
@@ -528,6 +645,8 @@ def run(args, browser, shots, url, work, site):
     message = browser.evaluate("document.getElementById('message').textContent")
     check(browser.evaluate("zelmor.page.exit.exitCode") == 2 and "cannot be read: line 3" in message,
           f"a damaged recording is refused with its line (\"{message}\")")
+
+    phone_game(args, shots, url, work, {"title": title_text, "sign_in": sign_in_text, "farewell": farewell_text})
 
     if args.measure:
         # A browser that lets pages sound at once starts the game without the click: from the address to

@@ -152,6 +152,10 @@ void WriteLn(std::string_view text) {
 std::string_view ReadLn() {
   static char line[kLineLimit];
   int length = 0;
+  struct Reading {  // also when a Ctrl-Break ends the program in the middle of the line
+    Reading() { TheMachine().readingLine = true; }
+    ~Reading() { TheMachine().readingLine = false; }
+  } reading;
   for (;;) {
     const uint8_t code = ReadKey();  // tests for Ctrl-Break before every key
     Machine& m = TheMachine();

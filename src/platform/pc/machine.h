@@ -64,6 +64,7 @@ struct Machine {
   int cursorCol = 1, cursorRow = 1;  // 1-based
   uint8_t textAttr = 0x07;
   uint8_t startupAttr = 0x07;  // the attribute found at program start; TextMode goes back to it
+  bool readingLine = false;    // ReadLn is reading a line (a page then offers the phone's keyboard)
 
   // Keyboard: the BIOS ring of keystrokes, and the scan code still owed by ReadKey after an extended key.
   Keystroke keys[kKeyBufferSize];

@@ -29,6 +29,8 @@ EM_JS(int, zelmor_page_sample_rate, (), { return Module.page.sampleRate(); });
 EM_JS(int, zelmor_page_audio_block, (), { return Module.page.audioBlock; });
 EM_JS(int, zelmor_page_volume, (), { return Module.page.volume; });
 EM_JS(void, zelmor_page_store_files, (), { Module.page.storeFiles(); });
+// The program reads a line (or no longer): the page offers the phone's keyboard for it.
+EM_JS(void, zelmor_page_typing, (int on), { Module.page.typing(on != 0); });
 
 namespace zelmor {
 
@@ -136,15 +138,21 @@ void PageBackend::WaitUntil(int64_t deadline) {
 }
 
 void PageBackend::PollInput() {
+  touch_.Polled(clock_.Now());
   YieldIfLong();
   TakeInput();
 }
 
 void PageBackend::WaitForKey() {
   const Machine& m = TheMachine();
+  touch_.Waiting(m.readingLine);
+  ShowTyping();
   for (;;) {
     TakeInput();
-    if (m.keyCount > 0 || m.breakPending) return;
+    if (m.keyCount > 0 || m.breakPending) {
+      touch_.WaitingDone();
+      return;
+    }
     int64_t sleep = -1;
     if (m.mode == DisplayMode::Text) {
       // Wake for the cursor's blink (the characters' blink falls on the same moments).
@@ -206,8 +214,30 @@ bool PageBackend::KeyDown(std::string_view key, std::string_view code, unsigned 
 
 void PageBackend::KeyUp(std::string_view code) { arriving_.Release(PageKeyId(code), clock_.Real(BrowserMicros())); }
 
+bool PageBackend::Type(std::string_view key) {
+  const PageKey press = MapPageKey(key, 0);
+  if (press.action != PageKeyAction::Keystroke) return false;
+  arriving_.Add(press.key);
+  return true;
+}
+
+TapMeaning PageBackend::Tap() {
+  const Machine& m = TheMachine();
+  const TapMeaning meaning = touch_.Tap(m.mode, !m.delaySinceIdle);
+  if (meaning == TapMeaning::Key) arriving_.Add(TouchKeys::SpaceKey());
+  return meaning;
+}
+
+void PageBackend::ShowTyping() {
+  if (touch_.Typing() == typingShown_) return;
+  typingShown_ = touch_.Typing();
+  zelmor_page_typing(typingShown_ ? 1 : 0);
+}
+
 void PageBackend::AnimationFrame() {
   const Machine& m = TheMachine();
+  touch_.Shown(m.mode);
+  ShowTyping();
   if (painted_ && m.mode == DisplayMode::Graphics && shown_->mode == DisplayMode::Graphics) {
     PaintGraphicsChanges(m);
     return;

@@ -17,6 +17,7 @@
 #include "platform/pc/machine.h"
 #include "platform/media/speaker_synth.h"
 #include "platform/web/page_clock.h"
+#include "platform/web/touch_keys.h"
 
 namespace zelmor {
 
@@ -40,6 +41,12 @@ class PageBackend final : public Backend {
   // keyboard repeats a held key itself).
   bool KeyDown(std::string_view key, std::string_view code, unsigned modifiers, bool repeated);
   void KeyUp(std::string_view code);
+  // A key value typed without a key held for it (the text field, a button): true when it was the game's.
+  bool Type(std::string_view key);
+  // A tap on the picture: what it meant (a key given, or the text field wanted for typing).
+  TapMeaning Tap();
+  // A swipe on the picture: the cursor key of its direction.
+  void Swipe(SwipeDirection direction) { arriving_.Add(TouchKeys::SwipeKey(direction)); }
   // An animation frame: paints the canvas if the screen changed or blinked since the last one.
   void AnimationFrame();
   // The next `frames` samples of the speaker (mono, 16 bit), or null without sound.
@@ -55,6 +62,8 @@ class PageBackend final : public Backend {
   void Sleep(int64_t micros, bool wakeOnKey);
   // A long stretch of work without a wait still lets the browser in now and then.
   void YieldIfLong();
+  // Tells the page when the phone's keyboard is wanted, or no longer.
+  void ShowTyping();
   // Paints what changed on the graphics page since the last frame.
   void PaintGraphicsChanges(const Machine& m);
 
@@ -62,6 +71,8 @@ class PageBackend final : public Backend {
   ArrivingKeys arriving_;
   int64_t lastYield_ = 0;
   int64_t pacedDeadline_ = 0;
+  TouchKeys touch_;
+  bool typingShown_ = false;
 
   // What the canvas shows.
   std::unique_ptr<Machine> shown_;

@@ -100,6 +100,23 @@ EMSCRIPTEN_KEEPALIVE void zelmor_page_key_up(const char* code) {
   if (thePage != nullptr && !zelmor::ended) thePage->KeyUp(code);
 }
 
+// A key value typed without a key held for it (the text field, a button of the page).
+EMSCRIPTEN_KEEPALIVE int zelmor_page_type(const char* key) {
+  return thePage != nullptr && !zelmor::ended && thePage->Type(key) ? 1 : 0;
+}
+
+// A tap on the picture: 0 meant nothing, 1 gave the screen's key, 2 wants the text field for typing.
+EMSCRIPTEN_KEEPALIVE int zelmor_page_tap() {
+  return thePage != nullptr && !zelmor::ended ? static_cast<int>(thePage->Tap()) : 0;
+}
+
+// A swipe on the picture: 0 up, 1 down, 2 left, 3 right.
+EMSCRIPTEN_KEEPALIVE void zelmor_page_swipe(int direction) {
+  if (thePage != nullptr && !zelmor::ended && direction >= 0 && direction <= 3) {
+    thePage->Swipe(static_cast<zelmor::SwipeDirection>(direction));
+  }
+}
+
 EMSCRIPTEN_KEEPALIVE void zelmor_page_frame() {
   if (thePage != nullptr) thePage->AnimationFrame();
 }

@@ -1,5 +1,5 @@
-// The page around the game: the canvas at 4:3, the keys, the speaker through Web Audio, the tab's
-// visibility, and what the page's tests read. The program calls in through `Module.page` (see
+// The page around the game: the canvas at 4:3, the keys, taps and swipes and the buttons of a touch
+// screen, the speaker through Web Audio, the tab's visibility, and what the page's tests read. The program calls in through `Module.page` (see
 // src/platform/web/browser/page_backend.cpp); the browser's events call the program's zelmor_page_*
 // functions while it sleeps.
 //
@@ -10,10 +10,13 @@
 (function () {
   const params = new URLSearchParams(location.search);
   const stage = document.getElementById('stage');
+  const view = document.getElementById('view');
   const screen = document.getElementById('screen');
   const screenContext = screen.getContext('2d', { alpha: false });
-  const overlay = document.getElementById('overlay');
+  const card = document.getElementById('card');
   const message = document.getElementById('message');
+  const note = document.getElementById('note');
+  const typing = document.getElementById('typing');
   const fullscreenButton = document.getElementById('fullscreen');
 
   // The 640x350 picture as the program paints it; the visible canvas shows it blown up.
@@ -34,6 +37,7 @@
   let running = false;
   let framePending = false;
   let pendingSleep = null;  // the program's sleep: { wake, wakeOnKey }
+  let restart = null;  // after the end: what a click or a tap does
 
   function numberParam(name, fallback, low, high) {
     const value = Number(params.get(name));
@@ -77,6 +81,18 @@
 
     sampleRate() { return audio && processor ? audio.sampleRate : 0; },
 
+    // The program reads a line (or no longer): the text field takes the phone's keyboard's typing.
+    typing(on) {
+      page.typingWanted = on;
+      clearTyping();
+      if (on && touchSeen) {
+        typing.focus({ preventScroll: true });
+      } else if (!on && document.activeElement === typing) {
+        typing.blur();
+      }
+    },
+    typingWanted: false,
+
     toggleFullscreen() {
       if (document.fullscreenElement) {
         document.exitFullscreen();
@@ -95,14 +111,23 @@
       if (problem) console.warn('zelmor: ' + problem);
       requestFrame();
       if (processor) processor.disconnect();
+      page.typing(false);
       const again = page.replay === null ? 'The game has ended' : problem ? 'The replay went wrong: ' + problem
                                                                          : 'The replay has ended';
-      showMessage(again + '. Click to play.', () => {
+      const playAgain = () => {
         // A new game, not the replay again.
         params.delete('replay');
         const search = params.toString();
         page.whenStored().then(() => location.replace(location.pathname + (search ? '?' + search : '')));
-      });
+      };
+      if (exitCode === 2 && page.replay !== null) {
+        // Nothing ran: the card says what was wrong.
+        showCard(again + '. Tap or click to play.', playAgain);
+        return;
+      }
+      // Beside the picture, not over the last screen's text.
+      note.textContent = again + '. Tap or click to play.';
+      restart = playAgain;
     },
   };
 
@@ -119,7 +144,8 @@
   // up by whole multiples with sharp pixels, and the browser smooths that down to the window, so it is
   // crisp at any size and no row of pixels is taller than the next.
   function layout() {
-    const width = stage.clientWidth, height = stage.clientHeight;
+    touchLayout();
+    const width = view.clientWidth, height = view.clientHeight;
     const w = Math.max(1, Math.floor(Math.min(width, height * 4 / 3)));
     const h = Math.max(1, Math.floor(w * 3 / 4));
     const ratio = window.devicePixelRatio || 1;
@@ -143,20 +169,21 @@
     });
   }
 
-  // ---- starting, sound and the overlay ----
+  // ---- starting, sound and the card ----
 
-  function showMessage(text, onClick) {
+  // The card that says what the page is, with a line of its state ("tap or click to start").
+  function showCard(text, onClick) {
     message.textContent = text;
-    overlay.hidden = false;
-    overlay.onclick = onClick;
+    card.hidden = false;
+    card.onclick = onClick;
   }
 
   function start() {
     if (started || !runtimeReady) return;
     started = true;
     running = true;
-    overlay.hidden = true;
-    overlay.onclick = null;
+    card.hidden = true;
+    card.onclick = null;
     page.timings.started = performance.now();
     if (audio) {
       audio.resume();
@@ -191,24 +218,26 @@
   function offerStart() {
     if (started) return;
     if (params.has('replay') && page.replay === null) {
-      showMessage('loading the replay ...', null);
+      showCard('loading the replay ...', null);
       fetch(params.get('replay')).then((answer) => {
         if (!answer.ok) throw new Error(answer.status + ' ' + answer.statusText);
         return answer.text();
       }).then((text) => {
         page.replay = text;
         offerStart();
-      }, (error) => showMessage('The replay ' + params.get('replay') + ' cannot be loaded: ' + error.message, null));
+      }, (error) => showCard('The replay ' + params.get('replay') + ' cannot be loaded: ' + error.message, null));
       return;
     }
     if (soundAllowed()) {
       start();
       return;
     }
-    showMessage('click to start', () => {
-      if (audio) audio.resume();
-      start();
-    });
+    showCard('tap or click to start', startByHand);
+  }
+
+  function startByHand() {
+    if (audio) audio.resume();
+    start();
   }
 
   if (!muted) {
@@ -228,6 +257,12 @@
       return;
     }
     if (!running) return;
+    if (event.target === typing) {
+      // What edits the text field comes as its input (below); other keys go on as keys.
+      const editing = [...event.key].length === 1 || event.key === 'Backspace' || event.key === 'Delete';
+      if (editing && !event.ctrlKey && !event.altKey && !event.metaKey) return;
+      if (event.key === 'Enter' || event.key === 'Escape') clearTyping();
+    }
     const modifiers = (event.shiftKey ? 1 : 0) | (event.ctrlKey ? 2 : 0) | (event.altKey ? 4 : 0) |
                       (event.metaKey ? 8 : 0) | (event.getModifierState && event.getModifierState('AltGraph') ? 16 : 0);
     // Straight into the program's key buffer: ccall would wait for the sleeping program to finish. The
@@ -237,8 +272,7 @@
     Module.stringToUTF8(event.code || event.key, keyAt + 64, 64);
     if (Module._zelmor_page_key(keyAt, keyAt + 64, modifiers, event.repeat ? 1 : 0)) {
       event.preventDefault();
-      const sleep = pendingSleep;
-      if (sleep && sleep.wakeOnKey) Promise.resolve().then(() => sleep.wake());
+      keyGiven();
     }
   });
 
@@ -248,6 +282,120 @@
     Module.stringToUTF8(event.code || event.key, keyAt + 64, 64);
     Module._zelmor_page_key_up(keyAt + 64);
   });
+
+  // A key went into the program's keyboard: a program waiting for one wakes.
+  function keyGiven() {
+    const sleep = pendingSleep;
+    if (sleep && sleep.wakeOnKey) Promise.resolve().then(() => sleep.wake());
+  }
+
+  // One key value (as a key event names it) into the program, outside the key events.
+  function giveKey(key) {
+    if (!running) return;
+    const keyAt = Module._zelmor_page_key_text();
+    Module.stringToUTF8(key, keyAt, 64);
+    if (Module._zelmor_page_type(keyAt)) keyGiven();
+  }
+
+  // ---- the touch screen: taps, swipes, the text field and the buttons ----
+
+  // A touch that moves less than this (CSS pixels) is a tap, one that moves further a swipe.
+  const SWIPE_PIXELS = 24;
+  let touchSeen = false;
+  let touchFrom = null;
+
+  function touchLayout() {
+    const touch = touchSeen || (window.matchMedia && matchMedia('(pointer: coarse)').matches);
+    document.body.classList.toggle('touch', !!touch);
+    if (!touch) return;
+    // The picture as wide (upright) or as tall (sideways) as the screen allows, the bar in the rest.
+    const sideways = stage.clientWidth > stage.clientHeight;
+    view.style.width = sideways ? Math.floor(Math.min(stage.clientWidth - 170, stage.clientHeight * 4 / 3)) + 'px' : '';
+    view.style.height = sideways ? '' : Math.floor(Math.min(stage.clientHeight - 200, stage.clientWidth * 3 / 4)) + 'px';
+  }
+
+  function noteTouch() {
+    if (touchSeen) return;
+    touchSeen = true;
+    layout();
+  }
+
+  view.addEventListener('touchstart', (event) => {
+    noteTouch();
+    event.preventDefault();
+    if (event.touches.length !== 1) {
+      touchFrom = null;
+      return;
+    }
+    touchFrom = { x: event.touches[0].clientX, y: event.touches[0].clientY };
+  }, { passive: false });
+
+  view.addEventListener('touchend', (event) => {
+    event.preventDefault();
+    const from = touchFrom;
+    touchFrom = null;
+    if (!from || event.changedTouches.length !== 1) return;
+    if (restart) {
+      restart();
+      return;
+    }
+    if (!running) return;
+    const dx = event.changedTouches[0].clientX - from.x, dy = event.changedTouches[0].clientY - from.y;
+    if (Math.max(Math.abs(dx), Math.abs(dy)) >= SWIPE_PIXELS) {
+      Module._zelmor_page_swipe(Math.abs(dy) >= Math.abs(dx) ? (dy < 0 ? 0 : 1) : (dx < 0 ? 2 : 3));
+      keyGiven();
+      return;
+    }
+    const meaning = Module._zelmor_page_tap();
+    if (meaning === 1) keyGiven();
+    // The phone's keyboard comes up for a field focused by the player's own tap (again, if it was put
+    // away).
+    if (meaning === 2) {
+      typing.blur();
+      typing.focus({ preventScroll: true });
+    }
+  }, { passive: false });
+
+  view.addEventListener('touchcancel', () => { touchFrom = null; });
+  view.addEventListener('click', () => { if (restart) restart(); });
+  note.addEventListener('click', () => { if (restart) restart(); });
+  card.addEventListener('touchstart', noteTouch, { passive: true });
+  card.addEventListener('touchend', (event) => {
+    event.preventDefault();  // no click after it
+    if (card.onclick) card.onclick();
+  }, { passive: false });
+
+  // What the phone's keyboard typed: the field holds the line as typed so far, and every change of it
+  // reaches the program as the Backspaces and characters that make it (a word the keyboard corrects
+  // included).
+  let typed = '';
+  function clearTyping() {
+    typing.value = '';
+    typed = '';
+  }
+  typing.addEventListener('input', () => {
+    const now = typing.value;
+    let same = 0;
+    while (same < typed.length && same < now.length && typed[same] === now[same]) ++same;
+    for (let i = typed.length; i > same; --i) giveKey('Backspace');
+    for (const character of now.slice(same)) giveKey(character);
+    typed = now;
+  });
+
+  for (const button of document.querySelectorAll('#keys button')) {
+    const press = (event) => {
+      event.preventDefault();  // a touch gives no click after it, and the text field keeps the focus
+      if (restart) {
+        restart();
+        return;
+      }
+      clearTyping();
+      giveKey(button.dataset.key);
+    };
+    button.addEventListener('touchstart', noteTouch, { passive: true });
+    button.addEventListener('touchend', press, { passive: false });
+    button.addEventListener('click', press);
+  }
 
   document.addEventListener('visibilitychange', () => {
     if (!started) return;
@@ -266,6 +414,7 @@
   });
   window.addEventListener('pagehide', () => page.storeFiles());
   window.addEventListener('resize', layout);
+  window.addEventListener('orientationchange', layout);
   document.addEventListener('fullscreenchange', layout);
   fullscreenButton.addEventListener('click', (event) => {
     event.currentTarget.blur();
