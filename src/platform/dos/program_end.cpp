@@ -2,8 +2,13 @@
 
 namespace zelmor {
 
-void Halt(int code) { throw ProgramEnd{EndReason::Halt, code}; }
+void Halt(int code) { EndRun(EndReason::Halt, code); }
 
-void EndRun(EndReason reason, int exitCode) { throw ProgramEnd{reason, exitCode}; }
+void EndRun(EndReason reason, int exitCode) {
+  ProgramEnd end;
+  end.reason = reason;
+  end.exitCode = exitCode;
+  throw end;
+}
 
 }  // namespace zelmor

@@ -16,8 +16,13 @@ enum class EndReason {
 };
 
 struct ProgramEnd {
+  ProgramEnd() = default;
+  ProgramEnd(EndReason why, int code) : reason(why), exitCode(code) {}
+
   EndReason reason = EndReason::Halt;
   int exitCode = 0;
+  int runError = 0;      // the run-time error that ended the program (0: none)
+  std::string fileName;  // the file it concerned, as the program named it (empty: none)
 };
 
 // Ends the program with `code` as its exit code.

@@ -84,7 +84,11 @@ void RunError(int code, std::string_view fileName) {
   if (WhereX() != 1) WriteLn();
   report[0] = 'R';
   WriteLn(report);
-  Halt(code);
+  ProgramEnd end;
+  end.exitCode = code;
+  end.runError = code;
+  end.fileName = fileName;
+  throw end;
 }
 
 void CheckBreak() {

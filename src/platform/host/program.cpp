@@ -25,7 +25,7 @@ ProgramEnd RunProgram(const ProgramHooks& hooks) {
   } catch (const ProgramEnd& end) {
     return end;
   }
-  return ProgramEnd{EndReason::Halt, 0};
+  return ProgramEnd{};
 }
 
 std::string UsageText(std::string_view dataFile) {
@@ -91,7 +91,7 @@ Exit status:
   143  the window stopped by SIGTERM
   255  Ctrl-Break
   N    the game's run-time error N, e.g. 5 when zelmrec.dta cannot be written, 106 when it holds a
-       score that is not a number
+       score that is not a number; the window shows the report with a line on what to do until a key
 )";
   if (!dataFile.empty()) {
     std::string folder = ChooseDataFolder({}, true, dataFile);

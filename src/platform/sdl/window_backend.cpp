@@ -108,6 +108,7 @@ ProgramEnd WindowBackend::Run(const ProgramHooks& hooks) {
   });
   DisplayLoop();
   program.join();
+  if (end.runError != 0 && !closed_) ShowRunError(end);
   return end;
 }
 

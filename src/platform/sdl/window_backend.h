@@ -91,6 +91,9 @@ class WindowBackend final : public Backend {
   void UpdatePause(const SDL_Event& event);
   void ToggleFullscreen();
   void SaveScreenshot();
+  // The program ended with a run-time error: its report stays on the screen with a line on what to do
+  // until a key or the window's close (error_screen.cpp).
+  void ShowRunError(const ProgramEnd& end);
   void Present(int64_t now);
 
   WindowOptions options_;

@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# A run-time error in the window: the runtime's report stays on the screen with a line on what to do
+# (the file and its folder), the window waits for a key, and then the program ends with the error's
+# number; standard error has the report too. Closing the window ends it the same way.
+#   bash run_error_xvfb.sh ZELMOR SOURCE_DIR
+set -u
+zelmor=$1
+src=$2
+source "$src/tests/window/xvfb.bash"
+need_tools Xvfb xdotool import convert
+start_xvfb 1280x1024
+
+# A high-score table with a score that is not a number: run-time error 106 at the start.
+mkdir -p "$work/data"
+printf 'Ann\r\nlots\r\n' >"$work/data/zelmrec.dta"
+cd "$work" || exit 1
+
+# The share of the picture in the colour $2 (#RRGGBB) in screenshot $1.
+share() { convert "$1" -fill black +opaque "$2" -fill white -opaque "$2" -format '%[fx:mean]' info:; }
+
+start_zelmor --scale 1 --data-dir "$work/data"
+sleep 2
+kill -0 "$zpid" 2>/dev/null || fail "the window closed at once after the error"
+DISPLAY=$disp xdotool search --name '^ZELMOR \(run-time error 106\)$' >/dev/null || fail "the title does not name the error"
+shoot "$work/error.png"
+# The report in the runtime's light grey, the line under it in yellow.
+report=$(share "$work/error.png" '#AAAAAA')
+advice=$(share "$work/error.png" '#FFFF55')
+echo "report: $report, advice: $advice"
+awk -v r="$report" -v a="$advice" 'BEGIN { exit !(r > 0.002 && a > 0.004) }' || fail "the report or the line under it is not shown"
+grep -q "run-time error 106: Invalid numeric format (file zelmrec.dta)" "$work/stderr" || fail "standard error lost the report"
+press space
+wait_end 5
+[ "$status" = 106 ] || fail "exit status '$status' after the key, not 106"
+
+# Closed by the window manager (Alt+F4 of openbox, as a close button does it), the same.
+if command -v openbox >/dev/null; then
+  DISPLAY=$disp openbox >/dev/null 2>&1 &
+  pids+=($!)
+  sleep 1
+  start_zelmor --scale 1 --data-dir "$work/data"
+  sleep 1.5
+  DISPLAY=$disp xdotool windowactivate --sync "$window" 2>/dev/null
+  DISPLAY=$disp xdotool key alt+F4
+  wait_end 5
+  [ "$status" = 106 ] || fail "exit status '$status' after closing the window, not 106"
+fi
+echo "a run-time error is shown in the window"
