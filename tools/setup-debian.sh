@@ -5,6 +5,7 @@ set -eu
 packages=(
   cmake g++ make pkg-config python3
   libsdl2-dev libpng-dev libgtest-dev libgmock-dev libbenchmark-dev
+  libfast-float-dev                          # the one number reader of every build (header only)
   hershey-fonts-data xfonts-terminus console-setup-linux  # font sources for tools/make_fonts.py
   xvfb xdotool imagemagick xauth             # the window tests play a real window under Xvfb
   openbox x11-utils                          # ... with a window manager and a second window to take the focus

@@ -26,17 +26,14 @@
 #include "platform/dos/text_files.h"
 #include "scores/high_scores.h"
 #include "shell/game_state.h"
+#include "reader_cases.h"
 
 namespace zelmor {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string DefaultFile() {
-  std::string text;
-  for (int i = 0; i < 7; ++i) text += "NoName\r\n 0.0000000000E+00\r\n";
-  return text;
-}
+using reader_cases::DefaultFile;
 
 void PutFile(const fs::path& path, std::string_view text) { std::ofstream(path, std::ios::binary) << text; }
 
@@ -45,12 +42,12 @@ std::string FileText(const fs::path& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-struct Entry {
-  std::string name;
-  double score;
-  bool operator==(const Entry&) const = default;
-};
+using Entry = reader_cases::Entry;
+}  // namespace
+namespace reader_cases {
 std::ostream& operator<<(std::ostream& out, const Entry& e) { return out << "{" << e.name << ", " << e.score << "}"; }
+}  // namespace reader_cases
+namespace {
 
 std::vector<Entry> Entries(const HighScoreList& table) {
   std::vector<Entry> entries;
@@ -246,55 +243,14 @@ TEST_F(HighScoreFile, ScoresAreWrittenInSeventeenCharactersWithElevenDigitsRound
   for (const auto& c : cases) EXPECT_EQ(ExponentText(c.value).view(), c.text) << c.value;
 }
 
-TEST_F(HighScoreFile, TheReaderIsLenient) {
-  const std::string longName(300, 'n');
-  const struct {
-    const char* what;
-    std::string bytes;
-    std::vector<Entry> expected;
-  } cases[] = {
-      {"the default file", DefaultFile(), std::vector<Entry>(7, Entry{"NoName", 0})},
-      {"a name of 300 characters keeps 255, its score is still the next line",
-       longName + "\r\n 1.2300000000E+03\r\nB\r\n5\r\n",
-       {{longName.substr(0, 255), 1230}, {"B", 5}, {"", 0}, {"", 0}, {"", 0}, {"", 0}, {"", 0}}},
-      {"other notations and blanks before them",
-       "A\r\n1230\r\nB\r\n1.23E3\r\nC\r\n\t\t 1230\r\nD\r\n+5\r\nE\r\n-7\r\nF\r\n12.5e-1\r\nG\r\n0\r\n",
-       {{"A", 1230}, {"B", 1230}, {"C", 1230}, {"D", 5}, {"E", -7}, {"F", 1.25}, {"G", 0}}},
-      {"the rest of a score's line is skipped", "A\r\n 42 points\r\nB\r\n7\tseven\r\n",
-       {{"A", 42}, {"B", 7}, {"", 0}, {"", 0}, {"", 0}, {"", 0}, {"", 0}}},
-      {"an empty score line takes the next text as the number", "A\r\n\r\n17\r\nB\r\n3\r\n",
-       {{"A", 17}, {"B", 3}, {"", 0}, {"", 0}, {"", 0}, {"", 0}, {"", 0}}},
-      {"a line end without its line feed", "A\r5\rB\r6\r",
-       {{"A", 5}, {"B", 6}, {"", 0}, {"", 0}, {"", 0}, {"", 0}, {"", 0}}},
-      {"Ctrl-Z ends the file", "A\r\n5\r\nB\x1A\r\n6\r\nC\r\n7\r\n",
-       {{"A", 5}, {"B", 0}, {"", 0}, {"", 0}, {"", 0}, {"", 0}, {"", 0}}},
-      {"a file that ends early", "A\r\n5", {{"A", 5}, {"", 0}, {"", 0}, {"", 0}, {"", 0}, {"", 0}, {"", 0}}},
-      {"an empty file", "", std::vector<Entry>(7, Entry{"", 0})},
-      {"lines beyond the fourteenth are not read", DefaultFile() + "junk\r\njunk\r\n",
-       std::vector<Entry>(7, Entry{"NoName", 0})},
-  };
-  for (const auto& c : cases) {
+TEST_F(HighScoreFile, TheReaderIsLenientAndEveryScoreIsReadAsTheWebPageReadsIt) {
+  // The same cases run in the web page's build (tests/web/wasm/reader_cases.cpp).
+  for (const reader_cases::Case& c : reader_cases::Cases()) {
     SCOPED_TRACE(c.what);
-    const Parsed parsed = Parse(c.bytes);
-    EXPECT_EQ(parsed.exitCode, -1);
-    EXPECT_EQ(parsed.entries, c.expected);
+    const reader_cases::Case got = reader_cases::Read(c);
+    EXPECT_EQ(got.exitCode, c.exitCode);
+    EXPECT_EQ(got.table, c.table);
   }
-}
-
-TEST_F(HighScoreFile, AScoreThatIsNotANumberIsRunTimeError106) {
-  const char* cases[] = {
-      "A\r\nlots\r\n",
-      "A\r\n\r\nNoName\r\n 0.0000000000E+00\r\n",  // the empty score line reads the next name
-      "A\r\n12x\r\n",
-      "A\r\n1e\r\n",
-      "A\r\ninf\r\n",
-      "A\r\nnan\r\n",
-      "A\r\n+-5\r\n",
-      "A\r\n$10\r\n",
-      "A\r\n1e999\r\n",
-      "A\r\n.\r\n",
-  };
-  for (const char* bytes : cases) EXPECT_EQ(Parse(bytes).exitCode, 106) << bytes;
 }
 
 TEST_F(HighScoreFile, ANewResultTakesThePlaceOfTheFirstEntryItBeats) {

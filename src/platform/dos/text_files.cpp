@@ -2,12 +2,15 @@
 // every operation and its error numbers.
 #include "platform/dos/text_files.h"
 
-#include <charconv>
+#include <fast_float/fast_float.h>
+
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <system_error>
 
 #include "platform/dos/program_end.h"
 #include "platform/dos/file_tap.h"
@@ -69,28 +72,23 @@ int Peek(TextFile& file) {
 
 void Take(TextFile& file) { ++file.next; }
 
-// A decimal number with an optional sign, digits with an optional fraction, and an optional exponent.
+// A decimal number with an optional sign, digits with an optional fraction, and an optional exponent,
+// rounded to the nearest double. Every build reads it with the same code (fast_float), so a table reads
+// the same everywhere; a number beyond a double's range, too large or so small that it would read as 0,
+// is not one.
 bool ParseReal(std::string_view text, double& value) {
   bool negative = false;
   if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
     negative = text[0] == '-';
     text.remove_prefix(1);
   }
-  // The host's conversion also knows "inf", "nan" and signs of its own; a score is none of them.
+  // The conversion also knows "inf", "nan" and a sign of its own; a score is none of them.
   if (text.empty() || !(std::isdigit(static_cast<unsigned char>(text[0])) || text[0] == '.')) return false;
   double parsed = 0;
-#ifdef __EMSCRIPTEN__
-  // The web build's C++ library has no from_chars for a double; strtod reads the same decimal forms and,
-  // besides, hexadecimal ones, which a score is not.
-  if (text.find_first_of("xXpP") != std::string_view::npos) return false;
-  const std::string copy(text);
-  char* rest = nullptr;
-  parsed = std::strtod(copy.c_str(), &rest);
-  if (rest != copy.c_str() + copy.size() || !std::isfinite(parsed)) return false;
-#else
-  const auto [rest, error] = std::from_chars(text.data(), text.data() + text.size(), parsed);
+  const auto [rest, error] = fast_float::from_chars(text.data(), text.data() + text.size(), parsed);
   if (error != std::errc() || rest != text.data() + text.size() || !std::isfinite(parsed)) return false;
-#endif
+  const std::string_view digits = text.substr(0, text.find_first_of("eE"));
+  if (parsed == 0 && digits.find_first_of("123456789") != std::string_view::npos) return false;
   value = negative ? -parsed : parsed;
   return true;
 }
