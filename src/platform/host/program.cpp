@@ -36,7 +36,7 @@ Plays ZELMOR, the area-capture game, in a window; or headless, on a virtual cloc
 
 Window options:
   --scale N          window of N x 640 by N x 480 (N x 350 with --square-pixels), N 1-8;
-                     default 2 if it fits the screen, else 1
+                     default the largest that fits the screen, to which a larger N is reduced
   --fullscreen       start in fullscreen (Alt+Enter toggles it)
   --square-pixels    show the 640x350 picture with square pixels instead of at 4:3
   --integer-scale    scale by whole numbers only
@@ -51,8 +51,8 @@ Window options:
   --help             this text
   --version          the program's version
 
-In the window: Alt+Enter toggles fullscreen, Alt+S saves a screenshot zelmor-NNN.png in the data
-folder, Ctrl+C or Ctrl+Pause is Ctrl-Break. Closing the window ends the game at once.
+In the window: Alt+Enter toggles fullscreen, Alt+S saves the picture as seen (640x480, or 640x350
+with --square-pixels) as zelmor-NNN.png in the data folder, Ctrl+C or Ctrl+Pause is Ctrl-Break. Closing the window ends the game at once.
 
 Headless options:
   --headless         run without a window or sound device

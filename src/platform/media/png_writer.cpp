@@ -12,13 +12,13 @@ namespace zelmor {
 namespace {
 
 // libpng reports a failure by jumping back to the setjmp; this frame owns nothing that needs unwinding.
-bool WriteRows(png_structp png, png_infop info, std::FILE* file, const png_byte* rgb) {
+bool WriteRows(png_structp png, png_infop info, std::FILE* file, const png_byte* rgb, int width, int height) {
   if (setjmp(png_jmpbuf(png)) != 0) return false;
   png_init_io(png, file);
-  png_set_IHDR(png, info, kScreenWidth, kScreenHeight, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_RGB,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
-  for (int y = 0; y < kScreenHeight; ++y) png_write_row(png, rgb + static_cast<std::size_t>(y) * kScreenWidth * 3);
+  for (int y = 0; y < height; ++y) png_write_row(png, rgb + static_cast<std::size_t>(y) * width * 3);
   png_write_end(png, nullptr);
   return true;
 }
@@ -31,9 +31,13 @@ bool WriteScreenPng(const std::string& path, const Machine& machine) {
   options.blinkVisible = true;
   options.cursorVisible = false;
   RenderScreen(machine, options, pixels.data());
+  return WriteRgbPng(path, kScreenWidth, kScreenHeight, pixels.data());
+}
 
-  std::vector<png_byte> rgb(pixels.size() * 3);
-  for (std::size_t i = 0; i < pixels.size(); ++i) {
+bool WriteRgbPng(const std::string& path, int width, int height, const uint32_t* pixels) {
+  const std::size_t count = static_cast<std::size_t>(width) * height;
+  std::vector<png_byte> rgb(count * 3);
+  for (std::size_t i = 0; i < count; ++i) {
     rgb[3 * i] = static_cast<png_byte>(pixels[i] >> 16);
     rgb[3 * i + 1] = static_cast<png_byte>(pixels[i] >> 8);
     rgb[3 * i + 2] = static_cast<png_byte>(pixels[i]);
@@ -43,7 +47,7 @@ bool WriteScreenPng(const std::string& path, const Machine& machine) {
   if (file == nullptr) return false;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
-  const bool written = info != nullptr && WriteRows(png, info, file, rgb.data());
+  const bool written = info != nullptr && WriteRows(png, info, file, rgb.data(), width, height);
   png_destroy_write_struct(png != nullptr ? &png : nullptr, info != nullptr ? &info : nullptr);
   return std::fclose(file) == 0 && written;
 }

@@ -1,6 +1,7 @@
 // The screen as the window would show it, written as a PNG file.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "platform/pc/machine.h"
@@ -9,5 +10,8 @@ namespace zelmor {
 
 // Writes what `machine` shows now (blinking characters visible, no cursor) as a 640x350 RGB image.
 bool WriteScreenPng(const std::string& path, const Machine& machine);
+
+// Writes `width` x `height` pixels (row-major, 0xRRGGBB) as an RGB image.
+bool WriteRgbPng(const std::string& path, int width, int height, const uint32_t* pixels);
 
 }  // namespace zelmor

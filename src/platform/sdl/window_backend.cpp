@@ -6,17 +6,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string_view>
 #include <thread>
 
-#include "platform/media/png_writer.h"
 #include "platform/host/input_journal.h"
 #include "platform/pc/keyboard.h"
 #include "platform/dos/program_end.h"
 #include "platform/pc/screen_render.h"
 #include "platform/sdl/keymap.h"
 #include "platform/sdl/letterbox.h"
+#include "platform/sdl/screenshot.h"
+#include "platform/sdl/window_size.h"
 #include "platform/sdl/stop_signals.h"
 
 namespace zelmor {
@@ -29,6 +29,18 @@ constexpr int64_t kIdleWakeMicros = 500000;
 constexpr int64_t kFramesFlowMicros = 200000;
 
 bool Phase(int64_t now, int64_t half) { return (now / half) % 2 == 0; }
+
+// The display the mouse pointer is on (0 when it cannot be told).
+int PointerDisplay() {
+  int x = 0, y = 0;
+  SDL_GetGlobalMouseState(&x, &y);
+  const SDL_Point pointer{x, y};
+  for (int d = 0; d < SDL_GetNumVideoDisplays(); ++d) {
+    SDL_Rect bounds;
+    if (SDL_GetDisplayBounds(d, &bounds) == 0 && SDL_PointInRect(&pointer, &bounds)) return d;
+  }
+  return 0;
+}
 
 // Brings `to` up to `from`: the text screen, the mode and the cursor, and the rows of the graphics page that
 // differ, which are added to `rows`. Returns whether the picture `from` shows differs from the one `to`
@@ -265,22 +277,23 @@ bool WindowBackend::OpenWindow() {
   }
   wakeEvent_ = SDL_RegisterEvents(1);
 
+  // The window opens centred on the display the pointer is on, as large as fits its usable area.
+  const int display = PointerDisplay();
   SDL_DisplayMode mode{};
-  if (SDL_GetCurrentDisplayMode(0, &mode) == 0 && mode.refresh_rate >= 30) {
+  if (SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate >= 30) {
     frameMicros_ = 1000000 / std::min(mode.refresh_rate, 240);
   }
   const int baseW = PictureBaseWidth(options_.shape);
   const int baseH = PictureBaseHeight(options_.shape);
-  int scale = options_.scale;
-  if (scale == 0) {
-    SDL_Rect usable{0, 0, 0, 0};
-    const bool known = SDL_GetDisplayUsableBounds(0, &usable) == 0;
-    scale = !known || (2 * baseW <= usable.w && 2 * baseH <= usable.h) ? 2 : 1;
-  }
+  SDL_Rect usable{0, 0, 0, 0};
+  if (SDL_GetDisplayUsableBounds(display, &usable) != 0) usable = SDL_Rect{0, 0, 0, 0};
+  const WindowScale chosen = ChooseWindowScale(options_.scale, "--scale", baseW, baseH, usable.w, usable.h);
+  if (!chosen.note.empty()) std::fprintf(stderr, "zelmor: %s\n", chosen.note.c_str());
+  const int scale = chosen.scale;
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  window_ = SDL_CreateWindow("ZELMOR", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, baseW * scale,
-                             baseH * scale, flags);
+  window_ = SDL_CreateWindow("ZELMOR", SDL_WINDOWPOS_CENTERED_DISPLAY(display),
+                             SDL_WINDOWPOS_CENTERED_DISPLAY(display), baseW * scale, baseH * scale, flags);
   if (window_ == nullptr) {
     windowError_ = SDL_GetError();
     return false;
@@ -470,20 +483,7 @@ void WindowBackend::ToggleFullscreen() {
 }
 
 void WindowBackend::SaveScreenshot() {
-  namespace fs = std::filesystem;
-  for (int tries = 0; tries < 1000; ++tries) {
-    ++shotNumber_;
-    char name[32];
-    std::snprintf(name, sizeof name, "zelmor-%03d.png", shotNumber_);
-    std::error_code ec;
-    if (fs::exists(name, ec)) continue;
-    if (WriteScreenPng(name, *view_)) {
-      std::fprintf(stderr, "zelmor: screen saved as %s\n", name);
-    } else {
-      std::fprintf(stderr, "zelmor: cannot write %s\n", name);
-    }
-    return;
-  }
+  std::fprintf(stderr, "zelmor: %s\n", zelmor::SaveScreenshot(*view_, options_.shape, shotNumber_).c_str());
 }
 
 void WindowBackend::Present(int64_t now) {
