@@ -219,6 +219,7 @@ void CaptureArea() {
   Game.hitFlag = false;
   Game.stepsOnRed = 0;
   Game.trailCount = 0;
+  Game.trailStepCount = 0;
   Game.nextProbeStep = 1;
   Game.probeCount = 0;
   Game.historyCount = 0;

@@ -41,11 +41,22 @@ void DrawMarker() {
 // Room for the turns of a cut, keeping the closing vertices of a capture or a life loss. A cut that has
 // run over itself so often that its turns would not fit fails like a cut the line has touched.
 void RecordTurn() {
+  const int n = Game.trailCount;
+  if (Game.trailX[n] == Game.playerX && Game.trailY[n] == Game.playerY) return;  // turned again on the spot
   if (Game.trailCount < kTrailCapacity - 2) {
     AddTrailVertex(Game.playerX, Game.playerY);
   } else {
     Game.hitFlag = true;
   }
+}
+
+// A cut that reached blue again after a single counted step claims nothing: its step is taken back and
+// the cut is over, so that the next one starts afresh from the border.
+void EndCut() {
+  EraseTrail();
+  Game.trailCount = 0;
+  Game.stepsOnRed = 0;
+  Game.probeCount = 0;
 }
 
 }  // namespace
@@ -63,6 +74,7 @@ void ResetMarker() {
   Game.hitFlag = false;
   Game.stepsOnRed = 0;
   Game.trailCount = 0;
+  Game.trailStepCount = 0;
   Game.dirX = 0;
   Game.dirY = 0;
   Game.hitX = 0;
@@ -79,17 +91,7 @@ void SteerMarker(uint8_t key) {
   }
   if (steering == nullptr) return;
 
-  if (Game.colorAhead == Red) {
-    // A key straight against the run, on red, costs the cut; a right angle turn on red is a corner of
-    // the trail once the cut has really begun.
-    const bool vertical = steering->dirX == 0;
-    const bool reversal = vertical ? Game.dirY == -steering->dirY : Game.dirX == -steering->dirX;
-    if (reversal) Game.hitFlag = true;
-    const bool turn = vertical ? Game.dirX != 0 : Game.dirY != 0;
-    if (turn && Game.stepsOnRed > 1) RecordTurn();
-  }
-  Game.dirX = steering->dirX;
-  Game.dirY = steering->dirY;
+  TurnMarker(steering->dirX, steering->dirY);
   Game.nextProbeStep = static_cast<int16_t>(Game.nextProbeStep + kKeyProbeSkip);
   Game.limitX = steering->limitX;
   Game.limitY = steering->limitY;
@@ -109,33 +111,69 @@ void RunMovement() {
     }
     if (Game.playerX == Game.limitX || Game.playerY == Game.limitY) return;
 
-    SetLineStyle(SolidLn, 0, ThickWidth);
-    Game.colorAhead = static_cast<int16_t>(GetPixel(Game.playerX + Game.dirX, Game.playerY + Game.dirY));
-    DrawMarker();
-    Game.prevX = Game.playerX;
-    Game.prevY = Game.playerY;
-    Game.playerX = static_cast<int16_t>(Game.playerX + Game.dirX);
-    Game.playerY = static_cast<int16_t>(Game.playerY + Game.dirY);
-    DrawMarker();
-
-    // A step counts only when the field two steps beyond is red too, so the last steps before the far
-    // side get no trail.
-    if (Game.colorAhead == Red &&
-        GetPixel(Game.playerX + 2 * Game.dirX, Game.playerY + 2 * Game.dirY) == Red) {
-      Game.stepsOnRed = static_cast<int16_t>(Game.stepsOnRed + 1);
-      if (Game.stepsOnRed == 1) AddTrailVertex(Game.prevX, Game.prevY);
-      SetColor(LightCyan);
-      Line(Game.playerX, Game.playerY, Game.prevX, Game.prevY);
-    }
-
-    if (Game.colorAhead == Blue && Game.stepsOnRed > 1) {
-      CaptureArea();
-      // The capture drew over the marker in copy mode.
-      SetWriteMode(XORPut);
-      DrawMarker();
+    StepMarker();
+    if (Game.colorAhead == Blue) {
+      if (Game.stepsOnRed > 1) {
+        CaptureArea();
+        // The capture drew over the marker in copy mode.
+        SetWriteMode(XORPut);
+        DrawMarker();
+      } else if (Game.trailCount > 0) {
+        EndCut();
+      }
     }
     if (KeyPressed()) return;
   }
+}
+
+void TurnMarker(int16_t dirX, int16_t dirY) {
+  // A key straight against the run, on red, costs the cut.
+  const bool reversal = (dirX != 0 && Game.dirX == -dirX) || (dirY != 0 && Game.dirY == -dirY);
+  if (Game.colorAhead == Red && reversal) Game.hitFlag = true;
+  // From the moment the marker leaves the border the Trail follows it: every change of direction is a
+  // corner, so that the closed trail lies where the marker went.
+  const bool changes = dirX != Game.dirX || dirY != Game.dirY;
+  if (changes && Game.trailCount > 0 && !Game.hitFlag) RecordTurn();
+  Game.dirX = dirX;
+  Game.dirY = dirY;
+}
+
+void StepMarker() {
+  SetLineStyle(SolidLn, 0, ThickWidth);
+  Game.colorAhead = static_cast<int16_t>(GetPixel(Game.playerX + Game.dirX, Game.playerY + Game.dirY));
+  DrawMarker();
+  Game.prevX = Game.playerX;
+  Game.prevY = Game.playerY;
+  Game.playerX = static_cast<int16_t>(Game.playerX + Game.dirX);
+  Game.playerY = static_cast<int16_t>(Game.playerY + Game.dirY);
+  DrawMarker();
+  if (Game.colorAhead != Red) return;
+
+  // Vertex 1 is where the marker left the border, also when its first steps on red do not count.
+  if (Game.trailCount == 0) AddTrailVertex(Game.prevX, Game.prevY);
+  // A step counts only when the field two steps beyond is red too, so the last steps before the far
+  // side get no trail.
+  if (GetPixel(Game.playerX + 2 * Game.dirX, Game.playerY + 2 * Game.dirY) != Red) return;
+  if (Game.trailStepCount >= kTrailStepCapacity) {
+    Game.hitFlag = true;  // a cut run over itself past all room, like one the line has touched
+    return;
+  }
+  Game.stepsOnRed = static_cast<int16_t>(Game.stepsOnRed + 1);
+  Game.trailStepCount = static_cast<int16_t>(Game.trailStepCount + 1);
+  Game.trailSteps[Game.trailStepCount] = {Game.prevX, Game.prevY, Game.playerX, Game.playerY};
+  SetColor(LightCyan);
+  Line(Game.playerX, Game.playerY, Game.prevX, Game.prevY);
+}
+
+void EraseTrail() {
+  SetWriteMode(XORPut);
+  SetColor(LightCyan);
+  SetLineStyle(SolidLn, 0, ThickWidth);
+  for (int i = 1; i <= Game.trailStepCount; ++i) {
+    const TrailStep& step = Game.trailSteps[i];
+    Line(step.toX, step.toY, step.fromX, step.fromY);
+  }
+  Game.trailStepCount = 0;
 }
 
 // The Trail never grows past its room: a cut bounded by the field fits, and RecordTurn ends one that

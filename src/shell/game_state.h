@@ -19,6 +19,11 @@ struct TrailProbe {
   int16_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
 };
 
+// One counted step of the trail, drawn in XOR from where the marker was to where it went.
+struct TrailStep {
+  int16_t fromX = 0, fromY = 0, toX = 0, toY = 0;
+};
+
 // One result of the high-score table.
 struct HighScoreEntry {
   ShortString<255> name;
@@ -37,6 +42,7 @@ constexpr int kFieldGridPositions = kFieldGridColumns * kFieldGridRows;
 // Vertex 1, a turn per position, and the closing vertices of a capture (one) or a life loss (two).
 constexpr int kTrailCapacity = kFieldGridPositions + 3;
 constexpr int kProbeCapacity = kFieldGridPositions;
+constexpr int kTrailStepCapacity = kFieldGridPositions;
 
 struct GameState {
   // The bouncing line.
@@ -59,6 +65,9 @@ struct GameState {
   int16_t stepsOnRed = 0;
   int16_t trailCount = 0;
   RangeArray<int16_t, 1, kTrailCapacity> trailX, trailY;
+  // The steps the trail was drawn over, so that a cut that claims nothing can take them back exactly.
+  int16_t trailStepCount = 0;
+  RangeArray<TrailStep, 1, kTrailStepCapacity> trailSteps;
   bool hitFlag = false;
   int16_t hitX = 0, hitY = 0;
 

@@ -160,27 +160,10 @@ void LivesTest::BlueLine(int x1, int y1, int x2, int y2) {
 }
 
 void LivesTest::Run(int dx, int dy, int steps) {
-  const bool turn = (dx != 0 && Game.dirY != 0) || (dy != 0 && Game.dirX != 0);
-  if (Game.colorAhead == Red && turn && Game.stepsOnRed > 1) AddTrailVertex(Game.playerX, Game.playerY);
-  Game.dirX = static_cast<int16_t>(dx);
-  Game.dirY = static_cast<int16_t>(dy);
+  TurnMarker(static_cast<int16_t>(dx), static_cast<int16_t>(dy));
   for (int i = 0; i < steps; ++i) {
     SetWriteMode(XORPut);
-    SetLineStyle(SolidLn, 0, ThickWidth);
-    Game.colorAhead = static_cast<int16_t>(GetPixel(Game.playerX + dx, Game.playerY + dy));
-    SetColor(White);
-    Line(Game.playerX, Game.playerY, Game.prevX, Game.prevY);
-    Game.prevX = Game.playerX;
-    Game.prevY = Game.playerY;
-    Game.playerX = static_cast<int16_t>(Game.playerX + dx);
-    Game.playerY = static_cast<int16_t>(Game.playerY + dy);
-    Line(Game.playerX, Game.playerY, Game.prevX, Game.prevY);
-    if (Game.colorAhead == Red && GetPixel(Game.playerX + 2 * dx, Game.playerY + 2 * dy) == Red) {
-      Game.stepsOnRed = static_cast<int16_t>(Game.stepsOnRed + 1);
-      if (Game.stepsOnRed == 1) AddTrailVertex(Game.prevX, Game.prevY);
-      SetColor(LightCyan);
-      Line(Game.playerX, Game.playerY, Game.prevX, Game.prevY);
-    }
+    StepMarker();
   }
 }
 

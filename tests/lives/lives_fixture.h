@@ -88,7 +88,7 @@ class LivesTest : public shell_test::ShellTest {
   // An earlier capture: a blue line from (x1, y1) to (x2, y2) along the marker's grid, thickness 3.
   void BlueLine(int x1, int y1, int x2, int y2);
   // The marker takes `steps` steps in direction (dx, dy), each one pass of the movement loop without its
-  // tick. A change of direction is a key: on red after more than one counted step it records a vertex.
+  // tick. A change of direction is a key: within a cut it records a vertex, a reversal on red is a hit.
   void Run(int dx, int dy, int steps);
   // One segment of the bouncing line, drawn in XOR and kept in the LineHistory.
   void LineSegment(int x1, int y1, int x2, int y2, int colour);

@@ -38,14 +38,16 @@ TEST_F(Movement, AReversalCostsTheCutOnRedButNotOnBlue) {
 }
 
 TEST_F(Movement, CountedStepsAndTurnsMakeTheTrail) {
-  // Up: 324 is blue, 321 is the first counted step (vertex 1 the position before it). A turn after that
-  // single counted step records nothing; the next turn does.
+  // Up: 324 is blue, 321 is the first counted step (vertex 1 the position before it). Every turn after
+  // that is a corner, the one after that single counted step too: the Trail follows the marker.
   Run("Up wait:2 Right wait:10 Up", 1000, 2 + 10 + 5 + 1);
-  EXPECT_EQ(Game.trailCount, 2);
+  EXPECT_EQ(Game.trailCount, 3);
   EXPECT_EQ(Game.trailX[1], 320);
   EXPECT_EQ(Game.trailY[1], 324);
-  EXPECT_EQ(Game.trailX[2], 360);
+  EXPECT_EQ(Game.trailX[2], 320);
   EXPECT_EQ(Game.trailY[2], 321);
+  EXPECT_EQ(Game.trailX[3], 360);
+  EXPECT_EQ(Game.trailY[3], 321);
   EXPECT_EQ(Game.playerY, 321 - 15);
   // Two keys since the reset: no probes for the first 11 counted steps, then one a step.
   EXPECT_EQ(Game.stepsOnRed, 1 + 10 + 5);
@@ -56,8 +58,8 @@ TEST_F(Movement, CountedStepsAndTurnsMakeTheTrail) {
   EXPECT_EQ(Pixel(340, 320), Red);
 }
 
-// A blue line across the marker's way up: reached after one counted step the cut stays open, after two it
-// is captured on that very pass and the marker shows again on the new border.
+// A blue line across the marker's way up: reached after one counted step the cut is over and its step
+// taken back, after two it is captured on that very pass and the marker shows again on the new border.
 TEST_F(Movement, ReachingBlueCapturesOnlyAfterMoreThanOneCountedStep) {
   struct Case {
     int lineY;
@@ -76,9 +78,10 @@ TEST_F(Movement, ReachingBlueCapturesOnlyAfterMoreThanOneCountedStep) {
       EXPECT_NE(Pixel(200, c.lineY + 4), Red) << "the strip below the line is filled";
       EXPECT_EQ(Pixel(320, c.lineY + 1), Yellow) << "the marker over the closed trail";
     } else {
-      EXPECT_EQ(Game.trailCount, 1);
-      EXPECT_EQ(Game.stepsOnRed, 1);
+      EXPECT_EQ(Game.trailCount, 0);
+      EXPECT_EQ(Game.stepsOnRed, 0);
       EXPECT_EQ(Pixel(200, c.lineY + 4), Red);
+      EXPECT_EQ(Pixel(320, c.lineY + 5), Red) << "the counted step 321 to 318 is gone";
     }
   }
 }
@@ -104,6 +107,7 @@ TEST_F(Movement, ACutThatWouldOverfillItsTrailFails) {
     Game.dirY = 0;
     Game.stepsOnRed = 30;
     Game.trailCount = static_cast<int16_t>(trailCount);
+    Game.trailX[trailCount] = 40;  // the last corner lies elsewhere
     Run("Up", 1000, untilMs);
   };
   turnUpWith(kTrailCapacity - 3, 2);
