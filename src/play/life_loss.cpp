@@ -21,9 +21,6 @@ constexpr int kFallFirstHz = 580, kFallStepHz = 60, kFallBelowHz = 60, kFallTone
 // The ring: twelve rectangles around the hit point, 4 pixels wider and 3 taller each, shown for 100 ms.
 constexpr int kRingCount = 12, kRingStepX = 4, kRingStepY = 3, kRingShowMs = 100;
 
-// One step of the marker, as the first step of a cut was made.
-constexpr int kStepX = 4, kStepY = 3;
-
 // Drawn in XOR, so the second pass takes the first away and leaves the screen as it was: black over the
 // red field, magenta where the ring reaches the blue bands.
 void DrawRing() {
@@ -44,41 +41,7 @@ void EraseBouncingLine() {
   Game.historyCount = 0;
 }
 
-// The trail's first step was laid in LightCyan XOR over what lay there, often partly the blue border;
-// drawn once more it gives those pixels back. Vertex 1 moves one step along the first leg, so the red
-// paint that follows starts beyond the border.
-void UndoFirstTrailStep() {
-  SetLineStyle(SolidLn, 0, ThickWidth);
-  SetColor(LightCyan);
-  bool moved = false;
-  int16_t startX = 0, startY = 0;
-  const auto from = [&] {
-    moved = true;
-    startX = Game.trailX[1];
-    startY = Game.trailY[1];
-  };
-  // Each test sees vertex 1 as the tests before it have left it.
-  if (Game.trailY[1] > Game.trailY[2]) {
-    from();
-    Game.trailY[1] = static_cast<int16_t>(Game.trailY[1] - kStepY);
-  }
-  if (Game.trailY[1] < Game.trailY[2]) {
-    from();
-    Game.trailY[1] = static_cast<int16_t>(Game.trailY[1] + kStepY);
-  }
-  if (Game.trailX[1] > Game.trailX[2]) {
-    from();
-    Game.trailX[1] = static_cast<int16_t>(Game.trailX[1] - kStepX);
-  }
-  if (Game.trailX[1] < Game.trailX[2]) {
-    from();
-    Game.trailX[1] = static_cast<int16_t>(Game.trailX[1] + kStepX);
-  }
-  // Vertex 1 on vertex 2 has no first leg: there is no step to undo.
-  if (moved) Line(startX, startY, Game.trailX[1], Game.trailY[1]);
-}
-
-// A cut that never counted a step has laid no trail: only the marker, drawn in XOR, is taken away.
+// The marker, drawn in XOR, is taken away.
 void RemoveMarker() {
   SetLineStyle(SolidLn, 0, ThickWidth);
   SetWriteMode(XORPut);
@@ -105,9 +68,6 @@ void ShowLivesLost() {
 }  // namespace
 
 void LoseLife() {
-  // Vertex 1 is recorded on the first counted red step; without it the cut has left nothing on the field
-  // but the marker, and vertex 2 would be a corner of some earlier cut.
-  const bool trailLaid = Game.trailCount > 0;
   AddTrailVertex(Game.playerX, Game.playerY);
   for (int hz = kFallFirstHz; hz > kFallBelowHz; hz -= kFallStepHz) {
     PlayTone(static_cast<uint16_t>(hz), kFallToneMs);
@@ -123,13 +83,10 @@ void LoseLife() {
   CalibratedDelay(kRingShowMs);
   DrawRing();
   EraseBouncingLine();
-  if (trailLaid) {
-    UndoFirstTrailStep();
-    // The rest of the trail, the marker on it and the trail's corners become red field again.
-    DrawTrail(Red);
-  } else {
-    RemoveMarker();
-  }
+  // Every step of the trail was drawn in XOR, and so was the marker: drawn once more, they give the bands
+  // and the field back exactly as they were before the cut, wherever it ran.
+  EraseTrail();
+  RemoveMarker();
   ShowLivesLost();
   // "-1" stands in the status bar while the menu opens.
   if (Game.lives < 0) EndOfGameMenu();

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "../shell/shell_harness.h"
+#include "lives_fixture.h"
+#include "platform/graphics/graph.h"
 #include "platform/pc/backend.h"
 #include "platform/pc/console.h"
 #include "platform/headless/headless_backend.h"
@@ -71,8 +73,33 @@ int TimesPlayed(const std::vector<int>& tones) {
 class WholeGame : public shell_test::ShellTest {
  protected:
   // Like Play, with `onKeyTaken` called each time the program takes a keystroke from the buffer.
-  GameRun PlayWithHook(const std::string& keys, std::function<void()> onKeyTaken);
+  GameRun PlayWithHook(const std::string& keys, std::function<void()> onKeyTaken, uint32_t seed = 1,
+                       int64_t lingerMs = 1000);
 };
+
+// Bob signs in at speed 10 with sound on, as a new player would.
+constexpr const char* kBobAtTen = "Space \"Bob\" Enter \"10\" Enter \"Y\" Enter ";
+
+// The screen without what comes and goes in XOR: the bouncing line and the marker (the page and the
+// drawing state are left as they were).
+Frame WithoutLineAndMarker() {
+  Machine& m = TheMachine();
+  const GraphState drawing = m.graph;
+  const Frame page = TakeFrame();
+  SetWriteMode(XORPut);
+  SetLineStyle(SolidLn, 0, 2);
+  for (int i = 1; i <= Game.historyCount; ++i) {
+    SetColor(Game.historyColor[i]);
+    Line(Game.historyX1[i], Game.historyY1[i], Game.historyX2[i], Game.historyY2[i]);
+  }
+  SetLineStyle(SolidLn, 0, ThickWidth);
+  SetColor(White);
+  Line(Game.playerX, Game.playerY, Game.prevX, Game.prevY);
+  const Frame field = TakeFrame();
+  std::copy(page.begin(), page.end(), m.framebuffer);
+  m.graph = drawing;
+  return field;
+}
 
 // Hands everything to the headless backend and tells the test of each keystroke taken.
 class KeyHook final : public Backend {
@@ -94,10 +121,64 @@ class KeyHook final : public Backend {
   std::function<void()> hook_;
 };
 
-GameRun WholeGame::PlayWithHook(const std::string& keys, std::function<void()> onKeyTaken) {
-  HeadlessBackend headless(ScriptOf(keys), HeadlessLimits{});
+GameRun WholeGame::PlayWithHook(const std::string& keys, std::function<void()> onKeyTaken, uint32_t seed,
+                                int64_t lingerMs) {
+  HeadlessLimits limits;
+  limits.lingerMicros = lingerMs * 1000;
+  HeadlessBackend headless(ScriptOf(keys), limits);
   KeyHook backend(headless, std::move(onKeyTaken));
-  return RunOn(backend, RunZelmor);
+  return RunOn(backend, RunZelmor, seed);
+}
+
+// One step into the red and a right turn: the marker runs along the field's bottom row to the right band.
+// The closed trail has its corner, and the capture claims the strip below the trail, not the field.
+TEST_F(WholeGame, ATurnJustInsideTheRedClaimsOnlyWhatTheMarkerEnclosed) {
+  for (uint32_t seed = 1; seed <= 8; ++seed) {
+    SCOPED_TRACE(seed);
+    ResetMachine();
+    ResetGameState();
+    const GameRun run = PlayWithHook(std::string(kBobAtTen) + "Up wait:15 Right", [] {}, seed, 4000);
+    ASSERT_EQ(run.end.reason, EndReason::KeysExhausted);
+    EXPECT_EQ(Game.level, 1);
+    EXPECT_EQ(Game.lives, 6);
+    EXPECT_GT(Game.PercentCleared, 0) << "the capture happened";
+    EXPECT_LE(Game.PercentCleared, 3);
+    EXPECT_EQ(Game.playerX, 616);
+  }
+}
+
+// However the cut ran, once its life is lost the bands and the field are exactly as they were when its
+// first key was taken, but for the bouncing line, the marker back at its start and the lives number.
+TEST_F(WholeGame, ALostCutLeavesTheScreenAsItWasBeforeTheCut) {
+  struct Case {
+    const char* name;
+    const char* keys;
+    int cutKey;  // the cut begins with this key of play
+  };
+  const Case cases[] = {
+      {"up the field's left column, beside the band, then reversed", "Left wait:697 Up wait:600 Down", 2},
+      {"a turn after one counted step, then reversed", "Up wait:15 Right wait:300 Left", 1},
+      {"one counted step to the blue, along the band and back in, reversed",
+       "Left wait:690 Up wait:15 Left wait:300 Right wait:200 Left", 2},
+      {"reversed after exactly one counted step", "Up wait:15 Down", 1},
+      {"an ordinary reversal", "Up wait:300 Down", 1},
+      {"an L-shaped cut, reversed", "Up wait:300 Right wait:300 Left", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetMachine();
+    ResetGameState();
+    int keysOfPlay = 0;
+    Frame before;
+    const GameRun run = PlayWithHook(std::string(kBobAtTen) + c.keys, [&] {
+      if (TheMachine().mode == DisplayMode::Graphics && ++keysOfPlay == c.cutKey) before = WithoutLineAndMarker();
+    });
+    ASSERT_EQ(run.end.reason, EndReason::KeysExhausted);
+    ASSERT_FALSE(before.empty());
+    EXPECT_EQ(Game.lives, 5) << "the cut was lost";
+    EXPECT_EQ(Game.PercentCleared, 0);
+    EXPECT_EQ(CountDifferences(before, WithoutLineAndMarker(), kLivesValueBox), 0);
+  }
 }
 
 TEST_F(WholeGame, TwoLevelsClearedByRealCuts) {

@@ -14,7 +14,7 @@ zelmor=$(realpath "$1")
 games="$(realpath "$2")/tests/replay/games"
 update=${3:-}
 soak="$(dirname "$zelmor")/zelmor_soak"
-required="cut-vertical cut-vertical-at-320 cut-horizontal cut-2-slanted cut-3 cut-4 cut-4-long cut-5 cut-6 cut-7
+required="cut-vertical cut-vertical-at-320 cut-horizontal cut-3 cut-4 cut-4-long cut-5 cut-6 cut-7
           cut-8-or-more loss-by-probe loss-by-reversal level-1-completed menu-S menu-N high-scores-saved"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -59,8 +59,8 @@ KeyScript ShellTest::ScriptOf(std::string_view keys) {
   return script.value_or(KeyScript{});
 }
 
-GameRun ShellTest::RunOn(Backend& backend, void (*program)()) {
-  SetRandomSeed(1, true);
+GameRun ShellTest::RunOn(Backend& backend, void (*program)(), uint32_t seed) {
+  SetRandomSeed(seed, true);
   InstallBackend(&backend);
   ProgramHooks hooks;
   hooks.program = program;

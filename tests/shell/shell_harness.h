@@ -33,8 +33,8 @@ class ShellTest : public ::testing::Test {
   GameRun Run(void (*program)(), std::string_view keys, int64_t lingerMs = 5000, int64_t untilMs = -1);
   // `keys` as a key script (a case with a script that does not parse fails).
   static KeyScript ScriptOf(std::string_view keys);
-  // `program` on `backend`, seed 1.
-  static GameRun RunOn(Backend& backend, void (*program)());
+  // `program` on `backend`, seed 1 unless told.
+  static GameRun RunOn(Backend& backend, void (*program)(), uint32_t seed = 1);
 
  private:
   std::filesystem::path previousDir_;
