@@ -10,6 +10,7 @@ packages=(
   xvfb xdotool imagemagick xauth             # the window tests play a real window under Xvfb
   openbox x11-utils                          # ... with a window manager and a second window to take the focus
   emscripten node-acorn chromium             # the web page: built to WebAssembly, tested in headless chromium
+  librsvg2-bin                               # ... and its icons drawn from the desktop icon
   clang libclang-rt-dev                      # the fuzz targets (clang's libFuzzer)
 )
 missing=()

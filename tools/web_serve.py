@@ -8,7 +8,7 @@ import sys
 class PageHandler(http.server.SimpleHTTPRequestHandler):
     # WebAssembly compiles while it downloads only when served as such.
     extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map, ".wasm": "application/wasm",
-                      ".js": "text/javascript"}
+                      ".js": "text/javascript", ".webmanifest": "application/manifest+json"}
 
     def end_headers(self):
         self.send_header("Cache-Control", "no-cache")

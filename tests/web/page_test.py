@@ -16,6 +16,7 @@ import http.server
 import json
 import os
 import shutil
+import socket
 import subprocess
 import sys
 import tempfile
@@ -41,7 +42,7 @@ def check(condition, what):
 
 class QuietHandler(http.server.SimpleHTTPRequestHandler):
     extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map, ".wasm": "application/wasm",
-                      ".js": "text/javascript"}
+                      ".js": "text/javascript", ".webmanifest": "application/manifest+json"}
 
     def log_message(self, format, *args):
         pass
@@ -401,7 +402,7 @@ def main():
     browser = Browser()
     shots = Shots(browser, shots_dir)
     try:
-        run(args, browser, shots, url, work, site)
+        run(args, browser, shots, server, url, work, site)
     finally:
         if browser.console:
             print("the page's console:\n  " + "\n  ".join(browser.console[-30:]))
@@ -415,7 +416,7 @@ def main():
     return 1 if failures else 0
 
 
-def run(args, browser, shots, url, work, site):
+def run(args, browser, shots, server, url, work, site):
     figures = {}
     if args.measure:
         files = sorted(os.listdir(args.site))
@@ -664,6 +665,44 @@ def run(args, browser, shots, url, work, site):
         print("figures:")
         for name, value in figures.items():
             print(f"  {name}: {value}")
+
+    offline(browser, server, url, site, title_text, default_text, width, height)
+
+
+def offline(browser, server, url, site, title_text, table_text, width, height):
+    """The manifest and the service worker: a changed page is what a reload gets, and with the server gone
+    the page still starts the game, with the high scores the browser's storage holds."""
+    manifest = browser.evaluate("fetch(document.querySelector('link[rel=manifest]').href).then(r => r.json())")
+    icons = browser.evaluate("Promise.all(%s.map(i => new Promise(done => { const image = new Image(); "
+                             "image.onload = () => done(image.naturalWidth); image.onerror = () => done(0); "
+                             "image.src = i.src; })))" % json.dumps(manifest["icons"]))
+    check(manifest["name"] == "ZELMOR" and manifest["display"] == "fullscreen" and
+          icons[:2] == [192, 512] and icons[2] > 0,
+          f"the manifest names the game and its icons, drawn from the desktop icon ({icons})")
+    check(browser.wait_for("navigator.serviceWorker.ready.then(r => !!r.active && "
+                           "!!navigator.serviceWorker.controller)", 30), "the service worker looks after the page")
+    with open(os.path.join(site, "zelmor-page.js"), "a") as f:
+        f.write("\nwindow.changedBuild = true;\n")
+    browser.navigate(url)
+    browser.wait_for("document.readyState === 'complete'", 30)
+    check(browser.evaluate("window.changedBuild === true"), "a changed build is what a reload gets, not a kept copy")
+    browser.wait_for("caches.match('zelmor-page.js').then(r => r && r.text()).then(t => !!t && "
+                     "t.includes('changedBuild'))", 30)
+    server.shutdown()
+    server.server_close()
+    try:
+        socket.create_connection(server.server_address, timeout=5).close()
+        gone = False
+    except OSError:
+        gone = True
+    check(gone, "the server is gone")
+    browser.navigate(url)
+    browser.wait_for("window.zelmor && zelmor.page.timings.ready !== null", 30)
+    browser.click(width // 2, height // 2)
+    check(browser.wait_for("zelmor.started()", 30) and wait_for_text(browser, title_text, 30),
+          "offline, a reload starts the game: the page, the program and its data were kept")
+    browser.key("s")
+    check(wait_for_text(browser, table_text, 30), "and the high-score screen shows the table the storage keeps")
 
 
 if __name__ == "__main__":

@@ -43,14 +43,26 @@ target_link_options(zelmor_web PRIVATE
   --pre-js ${WEB_PAGE_DIR}/zelmor-storage.pre.js)
 set_property(TARGET zelmor_web APPEND PROPERTY LINK_DEPENDS ${WEB_PAGE_DIR}/zelmor-storage.pre.js)
 
-# The page itself goes beside the program.
-set(WEB_PAGE_FILES index.html zelmor-page.js)
+# The page itself goes beside the program, with what keeps it for playing offline: its manifest, the
+# service worker, and the desktop icon, drawn at the sizes a phone's home screen asks for.
+set(WEB_PAGE_FILES index.html zelmor-page.js zelmor-offline.js manifest.webmanifest)
 set(WEB_PAGE_COPIES)
 foreach(name ${WEB_PAGE_FILES})
   add_custom_command(OUTPUT ${WEB_SITE}/${name}
     COMMAND ${CMAKE_COMMAND} -E copy ${WEB_PAGE_DIR}/${name} ${WEB_SITE}/${name}
     DEPENDS ${WEB_PAGE_DIR}/${name} VERBATIM)
   list(APPEND WEB_PAGE_COPIES ${WEB_SITE}/${name})
+endforeach()
+find_program(RSVG_CONVERT rsvg-convert REQUIRED)
+set(WEB_ICON ${CMAKE_SOURCE_DIR}/data/zelmor.svg)
+add_custom_command(OUTPUT ${WEB_SITE}/zelmor.svg
+  COMMAND ${CMAKE_COMMAND} -E copy ${WEB_ICON} ${WEB_SITE}/zelmor.svg DEPENDS ${WEB_ICON} VERBATIM)
+list(APPEND WEB_PAGE_COPIES ${WEB_SITE}/zelmor.svg)
+foreach(size 192 512)
+  add_custom_command(OUTPUT ${WEB_SITE}/zelmor-${size}.png
+    COMMAND ${RSVG_CONVERT} -w ${size} -h ${size} -o ${WEB_SITE}/zelmor-${size}.png ${WEB_ICON}
+    DEPENDS ${WEB_ICON} VERBATIM)
+  list(APPEND WEB_PAGE_COPIES ${WEB_SITE}/zelmor-${size}.png)
 endforeach()
 add_custom_target(zelmor_page ALL DEPENDS ${WEB_PAGE_COPIES})
 

@@ -459,5 +459,10 @@
     },
   };
 
+  // Kept for playing offline (zelmor-offline.js); browsers allow it only on https and on this machine.
+  if ('serviceWorker' in navigator && window.isSecureContext) {
+    navigator.serviceWorker.register('zelmor-offline.js').catch((error) => console.warn('zelmor: ' + error));
+  }
+
   layout();
 })();
