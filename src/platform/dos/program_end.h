@@ -12,7 +12,7 @@ enum class EndReason {
   KeysExhausted,  // headless: the key script is used up and the program waits for more
   TimeLimit,      // headless: the clock reached --until
   WindowClosed,   // window: the player closed the window
-  ReplayMismatch, // a replay: the program no longer does what the recording says (input_journal.h)
+  ReplayMismatch, // a replay: the program no longer does what the recording says
 };
 
 struct ProgramEnd {

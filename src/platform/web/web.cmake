@@ -1,38 +1,22 @@
-# The web build (emcmake; tools/web builds it): the same game and platform, with the page's backend
-# instead of the window and the headless dumps, compiled to WebAssembly. It makes a self-contained folder,
-# site/, with index.html, its script, zelmor.js and zelmor.wasm.
+# The web build (emcmake; tools/web builds it): the same game, PC and host (their targets are made in
+# CMakeLists.txt), with the page's backend instead of the window and the headless dumps, compiled to
+# WebAssembly. It makes a self-contained folder, site/, with index.html, its script, zelmor.js and
+# zelmor.wasm.
 #
 # The program waits in loops of its own (Delay, KeyPressed, ReadKey), so it gives the browser its thread
 # back inside those waits through Asyncify; Halt unwinds by a C++ exception, so exceptions are on.
 
-file(GLOB WEB_PLATFORM_SOURCES CONFIGURE_DEPENDS
-  src/platform/pc/*.cpp src/platform/graphics/*.cpp src/platform/dos/*.cpp src/platform/host/*.cpp
-  src/platform/fonts/*.cpp src/platform/web/*.cpp src/platform/web/browser/*.cpp)
-list(APPEND WEB_PLATFORM_SOURCES
-  src/platform/media/speaker_synth.cpp)  # the window's softened square wave
-file(GLOB WEB_GAME_SOURCES CONFIGURE_DEPENDS
-  src/shell/*.cpp src/shell/screens/*.cpp src/gfx/*.cpp src/play/*.cpp src/scores/*.cpp src/timer/*.cpp)
+# Of media/ the page needs only the speaker's synth (the window's softened square wave); it writes no
+# picture files.
+add_library(zelmor_media STATIC src/platform/media/speaker_synth.cpp)
+target_link_libraries(zelmor_media PUBLIC zelmor_pc)
 
-include(src/shell/screens/screen_images.cmake)
-
-# The high-score file's numbers are read by Debian's fast_float (header only), as in the native build; the
-# page's compiler takes its headers from a copy, away from the host's other headers.
-set(WEB_DEBIAN_HEADERS ${CMAKE_BINARY_DIR}/debian-headers)
-if(NOT EXISTS /usr/include/fast_float/fast_float.h)
-  message(FATAL_ERROR "fast_float is missing (tools/setup-debian.sh installs libfast-float-dev)")
-endif()
-file(COPY /usr/include/fast_float DESTINATION ${WEB_DEBIAN_HEADERS})
-
-# The game and the platform, compiled once for the page and for the reader cases below.
-add_library(zelmor_web_code OBJECT ${WEB_PLATFORM_SOURCES} ${WEB_GAME_SOURCES} ${SCREEN_IMAGES_CPP})
-target_include_directories(zelmor_web_code PUBLIC src)
-target_include_directories(zelmor_web_code SYSTEM PRIVATE ${WEB_DEBIAN_HEADERS})
-target_compile_options(zelmor_web_code PUBLIC -fexceptions)
+file(GLOB WEB_SOURCES CONFIGURE_DEPENDS src/platform/web/*.cpp src/platform/web/browser/*.cpp)
 
 set(WEB_SITE ${CMAKE_BINARY_DIR}/site)
 set(WEB_PAGE_DIR ${CMAKE_SOURCE_DIR}/src/platform/web/page)
-add_executable(zelmor_web src/main.cpp)
-target_link_libraries(zelmor_web PRIVATE zelmor_web_code)
+add_executable(zelmor_web src/main.cpp ${WEB_SOURCES})
+target_link_libraries(zelmor_web PRIVATE zelmor_game zelmor_host zelmor_media)
 set_target_properties(zelmor_web PROPERTIES OUTPUT_NAME zelmor SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${WEB_SITE})
 target_link_options(zelmor_web PRIVATE
   -fexceptions
@@ -69,7 +53,7 @@ add_custom_target(zelmor_page ALL DEPENDS ${WEB_PAGE_COPIES})
 # The high-score file's reader cases (tests/scores/reader_cases.h) in this build, run with node by the
 # page's test: the page reads every table as the native build does.
 add_executable(zelmor_reader_cases tests/web/wasm/reader_cases.cpp)
-target_link_libraries(zelmor_reader_cases PRIVATE zelmor_web_code)
+target_link_libraries(zelmor_reader_cases PRIVATE zelmor_game)
 target_include_directories(zelmor_reader_cases PRIVATE tests/scores)
 target_link_options(zelmor_reader_cases PRIVATE -fexceptions -sENVIRONMENT=node -sALLOW_MEMORY_GROWTH -sSINGLE_FILE)
 set_target_properties(zelmor_reader_cases PROPERTIES SUFFIX .js)
