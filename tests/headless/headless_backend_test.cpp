@@ -135,6 +135,16 @@ TEST(HeadlessKeys, RepeatsIntoAFullBufferAreLostAndTheNextKeyWaitsForTheRelease)
   EXPECT_EQ(reads[15], (Read{'b', 3005}));
 }
 
+TEST(HeadlessKeys, PauseHoldsThePcUntilTheNextKeyWhichGoesNoFurther) {
+  // The 2 s before "b" pass with the clock standing still, and "b" only ends the pause; "c" comes 10 ms
+  // after it. Of a group that ends a pause only the first key goes; a Ctrl-Break ends it and acts.
+  RunWith("wait:100 \"a\" pause wait:2000 \"b\" wait:10 \"c\" pause wait:500 [\"xy\"]", {}, EagerReader);
+  EXPECT_EQ(reads, (std::vector<Read>{{'a', 100}, {'c', 110}, {'y', 110}}));
+  const Outcome run = RunWith("\"a\" pause wait:300 break", {}, EagerReader);
+  EXPECT_EQ(run.end.exitCode, 255);
+  EXPECT_EQ(run.clockMicros, 0);
+}
+
 void ReadALine() {
   const std::string_view line = ReadLn();
   reads.push_back({static_cast<int>(line.size()), ClockMillis()});

@@ -97,6 +97,7 @@ TEST(KeyScript, MistakesAreReportedWithTheirPlace) {
       {"\"\xFF\"", "not valid UTF-8"},
       {"\"a\tb\"", "control character"},
       {"[ hold:Left:100 ]", "line 1, column 3: hold: inside [ ]"},
+      {"[ pause ]", "line 1, column 3: pause inside [ ]"},
       {"hold:Left", "bad hold"},
       {"hold:Lft:100", "bad hold"},
       {"hold:ab:100", "bad hold"},

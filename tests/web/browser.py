@@ -18,7 +18,7 @@ NAMED_KEYS = {
     "Enter": ("Enter", 13), "Escape": ("Escape", 27), "Backspace": ("Backspace", 8), "Tab": ("Tab", 9),
     "Up": ("ArrowUp", 38), "Down": ("ArrowDown", 40), "Left": ("ArrowLeft", 37), "Right": ("ArrowRight", 39),
     "Home": ("Home", 36), "End": ("End", 35), "PgUp": ("PageUp", 33), "PgDn": ("PageDown", 34),
-    "Ins": ("Insert", 45), "Del": ("Delete", 46), "F1": ("F1", 112), "F10": ("F10", 121),
+    "Ins": ("Insert", 45), "Del": ("Delete", 46), "F1": ("F1", 112), "F10": ("F10", 121), "Pause": ("Pause", 19),
 }
 
 

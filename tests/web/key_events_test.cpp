@@ -55,7 +55,7 @@ TEST(PageKeys, KeyEventsGiveThePcCodes) {
       {"r", ModCtrl, N, 0, 0},  // Ctrl+R reloads the page, as the player expects
       {"s", ModAlt, N, 0, 0},
       {"ArrowUp", ModMeta, N, 0, 0},
-      {"Pause", 0, N, 0, 0},
+      {"Pause", 0, PageKeyAction::PcPause, 0, 0},
   };
   for (const KeyCase& c : cases) {
     SCOPED_TRACE(c.key);

@@ -522,6 +522,20 @@ def run(args, browser, shots, server, url, work, site):
     browser.key("Escape")
     check(wait_for_text(browser, sign_in_text, 10), "Escape clears the held key's line")
 
+    # Pause holds the PC: the game's clock stands still until the next key, which only ends the pause (the
+    # "q" never reaches the name, which below is "Bob").
+    browser.key("Pause")
+    time.sleep(0.3)
+    paused_from = page_state(browser)["clockMs"]
+    time.sleep(1.5)
+    paused_to = page_state(browser)["clockMs"]
+    browser.key("q")
+    time.sleep(0.5)
+    went_on = page_state(browser)["clockMs"]
+    check(paused_to == paused_from and paused_to < went_on < paused_to + 1500,
+          f"Pause holds the game's clock ({paused_to - paused_from} ms on in 1.5 s; then {went_on - paused_to} ms "
+          "on in 0.5 s)")
+
     # The answers, typed; the playfield then shows as in the headless run of the same answers.
     browser.type("bob")
     browser.key("Enter")

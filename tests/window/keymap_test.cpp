@@ -54,7 +54,7 @@ TEST(KeyMap, KeyPressesGiveThePcCodes) {
       {"Ctrl+Z", SDLK_z, KMOD_RCTRL, KeyAction::Keystroke, 26, 0},
       {"Ctrl+C", SDLK_c, KMOD_LCTRL, KeyAction::CtrlBreak, 0, 0},
       {"Ctrl+Pause", SDLK_PAUSE, KMOD_RCTRL, KeyAction::CtrlBreak, 0, 0},
-      {"Pause alone", SDLK_PAUSE, KMOD_NONE, KeyAction::None, 0, 0},
+      {"Pause alone", SDLK_PAUSE, KMOD_NONE, KeyAction::PcPause, 0, 0},
       {"Alt+Enter", SDLK_RETURN, KMOD_LALT, KeyAction::ToggleFullscreen, 0, 0},
       {"Alt+keypad Enter", SDLK_KP_ENTER, KMOD_RALT, KeyAction::ToggleFullscreen, 0, 0},
       {"Alt+S", SDLK_s, KMOD_LALT, KeyAction::Screenshot, 0, 0},

@@ -44,11 +44,29 @@ void HeadlessBackend::Repeat() {
   if (clock_ >= releaseAt_) repeat_.Stop();
 }
 
+// The PC stands still until the next key goes down: the script's wait for it passes without the clock, and
+// the key only ends the pause (a Ctrl-Break still acts; of a group only the first key goes).
+void HeadlessBackend::PcPause() {
+  repeat_.Stop();
+  ++next_;
+  if (next_ >= script_.arrivals.size()) EndRun(EndReason::KeysExhausted);  // nothing ends the pause
+  arrivalAt_ = clock_;
+  pushed_ = taken_ = 0;
+  const KeyArrival& ending = script_.arrivals[next_];
+  if (ending.keys[0].isBreak || ending.keys[0].isPause) return;
+  pushed_ = taken_ = 1;
+  if (ending.keys.size() == 1) ArrivalRead();
+}
+
 void HeadlessBackend::Deliver() {
   Repeat();
   while (next_ < script_.arrivals.size() && clock_ >= arrivalAt_) {
     const KeyArrival& arrival = script_.arrivals[next_];
     const std::vector<ScriptKey>& keys = arrival.keys;
+    if (pushed_ == 0 && keys[0].isPause) {
+      PcPause();
+      continue;
+    }
     if (pushed_ == 0 && arrival.holdMicros > 0) {
       // The key goes down when it arrives, and repeats from then on, whenever its keystroke finds room.
       repeat_.Press(keys[0].key, arrivalAt_);

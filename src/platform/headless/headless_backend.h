@@ -42,6 +42,8 @@ class HeadlessBackend final : public Backend {
   int64_t NextRepeat() const;
   // The arrival next_ is read whole: the next one is timed from now, or from the held key's release.
   void ArrivalRead();
+  // The arrival next_ is the PC's Pause key.
+  void PcPause();
 
   KeyScript script_;
   HeadlessLimits limits_;

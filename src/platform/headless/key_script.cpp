@@ -182,6 +182,14 @@ class Parser {
       AddKeys({ScriptKey{Char(static_cast<uint8_t>(*code)), false}});
       return;
     }
+    if (SameWord(word, "pause")) {
+      if (inGroup_) {
+        Fail(start, "pause inside [ ] (the key after it ends the pause, so it arrives on its own)");
+        return;
+      }
+      AddArrival({ScriptKey{Keystroke{}, false, true}});
+      return;
+    }
     if (SameWord(word, "break")) {
       AddKeys({ScriptKey{Keystroke{}, true}});
       return;

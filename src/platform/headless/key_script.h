@@ -19,6 +19,7 @@ namespace zelmor {
 struct ScriptKey {
   Keystroke key;
   bool isBreak = false;
+  bool isPause = false;  // the PC's Pause key (an arrival of its own)
 };
 
 struct KeyArrival {

@@ -52,7 +52,10 @@ Window options:
   --version          the program's version
 
 In the window: Alt+Enter toggles fullscreen, Alt+S saves the picture as seen (640x480, or 640x350
-with --square-pixels) as zelmor-NNN.png in the data folder, Ctrl+C or Ctrl+Pause is Ctrl-Break. Closing the window ends the game at once.
+with --square-pixels) as zelmor-NNN.png in the data folder, Ctrl+C or Ctrl+Pause is Ctrl-Break.
+Pause holds the game as on the PC (its clock, the line and the sound) until the next key, which only
+ends the pause. A held key repeats at the PC's rate (after 500 ms, then 10.9 a second). Closing the
+window ends the game at once.
 
 Headless options:
   --headless         run without a window or sound device
@@ -71,7 +74,9 @@ Headless options:
 
 Key script: "text" (\" and \\ escape), Esc Enter Space Backspace Tab Up Down Left Right Home End
 PgUp PgDn Ins Del F1..F12, code:N (0-255), break (Ctrl-Break), wait:MS before the next keystroke,
-[ ... ] keystrokes that arrive together, # comment to the end of the line. See docs/headless.md.
+hold:KEY:MS a key held down MS ms (it repeats as on the PC), pause (the PC's Pause key: the next
+keystroke only ends it), [ ... ] keystrokes that arrive together, # comment to the end of the line.
+See docs/headless.md.
 
 The data folder keeps the high-score file zelmrec.dta (the seven best results, made with seven
 default entries when it is missing) and the screenshots. It is the folder given with --data-dir; else,

@@ -78,6 +78,7 @@ KeyPress MapKeyDown(SDL_Keycode sym, uint16_t mods) {
     if (sym >= SDLK_a && sym <= SDLK_z) return Code(static_cast<uint8_t>(sym - SDLK_a + 1), true);
   }
 
+  if (sym == SDLK_PAUSE && !ctrl) return {KeyAction::PcPause, Keystroke{}, false};
   switch (sym) {
     case SDLK_RETURN:
     case SDLK_KP_ENTER: return Code(KeyEnter);
@@ -95,6 +96,15 @@ KeyPress MapKeyDown(SDL_Keycode sym, uint16_t mods) {
     }
   }
   return {};
+}
+
+bool IsModifierKey(SDL_Keycode sym) {
+  switch (sym) {
+    case SDLK_LSHIFT: case SDLK_RSHIFT: case SDLK_LCTRL: case SDLK_RCTRL: case SDLK_LALT: case SDLK_RALT:
+    case SDLK_LGUI: case SDLK_RGUI: case SDLK_MODE: case SDLK_CAPSLOCK: case SDLK_NUMLOCKCLEAR:
+    case SDLK_SCROLLLOCK: return true;
+    default: return false;
+  }
 }
 
 int UnicodeToCp437(char32_t c) {

@@ -15,6 +15,7 @@ enum class KeyAction {
   None,              // nothing for the game (a printable key: its character comes as typed text)
   Keystroke,         // `key` goes into the keyboard buffer
   CtrlBreak,         // Ctrl+Pause or Ctrl+C
+  PcPause,           // Pause: the PC stands still until the next key
   ToggleFullscreen,  // Alt+Enter
   Screenshot,        // Alt+S
 };
@@ -29,6 +30,9 @@ struct KeyPress {
 
 // A key going down (or repeating) with the modifiers held (SDL_Keymod bits).
 KeyPress MapKeyDown(SDL_Keycode sym, uint16_t mods);
+
+// Shift, Ctrl, Alt, the logo keys and the locks: keys that only change what the others give.
+bool IsModifierKey(SDL_Keycode sym);
 
 // The CP437 code of a Unicode character, or -1 when the PC's character set lacks it (control symbols
 // such as the smiling face are not typeable and count as lacking).

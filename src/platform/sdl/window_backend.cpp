@@ -132,7 +132,7 @@ void WindowBackend::TakeInput() {
   bool pause = false;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    pause = pauseWanted_ && !closed_;
+    pause = (pauseWanted_ || pcPaused_) && !closed_;
   }
   if (pause) HoldWhilePaused();
   const bool replaying = Replaying();
@@ -150,7 +150,7 @@ void WindowBackend::HoldWhilePaused() {
   audio_.SpeakerChanged(stopped, 0);
   {
     std::unique_lock<std::mutex> lock(mutex_);
-    inputCame_.wait(lock, [this] { return !pauseWanted_ || closed_; });
+    inputCame_.wait(lock, [this] { return !(pauseWanted_ || pcPaused_) || closed_; });
   }
   const int64_t resumed = RealMicros();
   {
@@ -199,7 +199,7 @@ void WindowBackend::SleepUntil(int64_t wake) {
   if (repeat >= 0 && repeat < wake) wake = repeat;
   // `wake` is on the game's clock, which runs behind the real one by the time spent paused.
   inputCame_.wait_until(lock, start_ + std::chrono::microseconds(wake + pausedMicros_),
-                        [this] { return arriving_.Waiting() || closed_ || pauseWanted_; });
+                        [this] { return arriving_.Waiting() || closed_ || pauseWanted_ || pcPaused_; });
 }
 
 void WindowBackend::WaitUntil(int64_t deadline) {
@@ -410,20 +410,18 @@ void WindowBackend::HandleKeyDown(const SDL_Event& event) {
   const KeyPress press = MapKeyDown(event.key.keysym.sym, event.key.keysym.mod);
   const bool repeated = event.key.repeat != 0;
   // The desktop queues a key's text right behind the key itself.
-  Keystroke typed;
+  uint8_t codes[SDL_TEXTINPUTEVENT_TEXT_SIZE];
   int typedCount = 0;
   SDL_Event next;
   if ((press.swallowText || repeated || press.action == KeyAction::None) &&
       SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1 && next.type == SDL_TEXTINPUT) {
     SDL_PeepEvents(&next, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
-    if (!press.swallowText && !repeated) {
-      uint8_t codes[SDL_TEXTINPUTEVENT_TEXT_SIZE];
-      typedCount = TextToCp437(next.text.text, codes, SDL_TEXTINPUTEVENT_TEXT_SIZE);
-      for (int i = 0; i < typedCount - 1; ++i) QueueKeystroke(Keystroke{codes[i], 0});
-      if (typedCount > 0) typed = Keystroke{codes[typedCount - 1], 0};
-    }
+    if (!press.swallowText && !repeated) typedCount = TextToCp437(next.text.text, codes, SDL_TEXTINPUTEVENT_TEXT_SIZE);
   }
   if (repeated) return;
+  if (SetPcPause(press, event.key.keysym.sym)) return;
+  for (int i = 0; i < typedCount - 1; ++i) QueueKeystroke(Keystroke{codes[i], 0});
+  const Keystroke typed{typedCount > 0 ? codes[typedCount - 1] : uint8_t{0}, 0};
   const int keyId = event.key.keysym.scancode;
   {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -443,6 +441,27 @@ void WindowBackend::HandleKeyDown(const SDL_Event& event) {
 }
 
 int64_t WindowBackend::GameMicros() const { return RealMicros() - pausedMicros_; }
+
+// The PC's Pause key holds the machine, its clock and its speaker until the next key goes down; that key
+// only ends the pause (a Ctrl-Break ends it and the program too). Returns whether the key went no further.
+bool WindowBackend::SetPcPause(const KeyPress& press, SDL_Keycode sym) {
+  const bool pause = press.action == KeyAction::PcPause;
+  // The window's own hotkeys are not the PC's keys: they neither end a pause nor wait for its end.
+  const bool windowsOwn = press.action == KeyAction::ToggleFullscreen || press.action == KeyAction::Screenshot;
+  if (!pause && (!pcPaused_ || IsModifierKey(sym) || windowsOwn)) return false;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    pcPaused_ = pause;
+    arriving_.PressOther(GameMicros());
+  }
+  inputCame_.notify_all();
+  ShowPause();
+  return press.action != KeyAction::CtrlBreak;
+}
+
+void WindowBackend::ShowPause() {
+  SDL_SetWindowTitle(window_, pauseWanted_ || pcPaused_ ? "ZELMOR (paused)" : "ZELMOR");
+}
 
 void WindowBackend::UpdatePause(const SDL_Event& event) {
   switch (event.window.event) {
@@ -465,7 +484,7 @@ void WindowBackend::UpdatePause(const SDL_Event& event) {
     pauseWanted_ = pause;
   }
   inputCame_.notify_all();
-  SDL_SetWindowTitle(window_, pause ? "ZELMOR (paused)" : "ZELMOR");
+  ShowPause();
 }
 
 void WindowBackend::QueueKeystroke(Keystroke key) {

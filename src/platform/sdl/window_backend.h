@@ -9,7 +9,8 @@
 //
 // While the window is minimised or has lost the focus, the game's clock stops (unless --no-pause): the
 // program is held at its next wait or keyboard poll, the speaker falls silent, and when the window is
-// back the clock goes on from where it stopped, so every wait resumes with the time it had left.
+// back the clock goes on from where it stopped, so every wait resumes with the time it had left. The PC's
+// Pause key holds it the same way until the next key.
 #pragma once
 
 #include <chrono>
@@ -24,6 +25,7 @@
 #include "platform/pc/machine.h"
 #include "platform/host/program.h"
 #include "platform/sdl/audio.h"
+#include "platform/sdl/keymap.h"
 #include "platform/sdl/window_options.h"
 #include "platform/sdl/window_painter.h"
 
@@ -84,6 +86,9 @@ class WindowBackend final : public Backend {
   void DisplayLoop();
   void HandleEvent(const SDL_Event& event);
   void HandleKeyDown(const SDL_Event& event);
+  bool SetPcPause(const KeyPress& press, SDL_Keycode sym);
+  // The title says whether the game is paused.
+  void ShowPause();
   // The game's clock as the window sees it (under mutex_).
   int64_t GameMicros() const;
   void QueueKeystroke(Keystroke key);
@@ -108,6 +113,7 @@ class WindowBackend final : public Backend {
   bool closed_ = false;
   bool programDone_ = false;
   bool pauseWanted_ = false;  // minimised or unfocused, and pausing is on
+  bool pcPaused_ = false;     // the PC's Pause key was pressed, and no key since (written by the main thread)
   std::unique_ptr<Machine> offered_;  // the screen as the program last handed it over
   ChangedRows offeredRows_;               // its graphics rows that changed since the window took it
   uint64_t offeredSerial_ = 0;

@@ -83,11 +83,20 @@ PageKey MapPageKey(std::string_view key, unsigned modifiers) {
     if (code < 0) return {};
     return Code(static_cast<uint8_t>(code));
   }
+  if (key == "Pause") return {PageKeyAction::PcPause, {}};
   if (key == "Tab" && shift) return {PageKeyAction::Keystroke, Extended(kScanBackTab)};
   for (const NamedKey& named : kNamedKeys) {
     if (named.name == key) return {PageKeyAction::Keystroke, named.key};
   }
   return {};
+}
+
+bool IsPageModifierKey(std::string_view key) {
+  for (const std::string_view name : {"Shift", "Control", "Alt", "AltGraph", "Meta", "OS", "CapsLock", "NumLock",
+                                      "ScrollLock", "Fn"}) {
+    if (key == name) return true;
+  }
+  return false;
 }
 
 }  // namespace zelmor

@@ -23,6 +23,7 @@ enum class PageKeyAction {
   None,              // not for the game: the browser keeps the event
   Keystroke,         // `key` goes into the keyboard buffer
   CtrlBreak,         // Ctrl+Pause (the browser calls it Cancel) or Ctrl+C
+  PcPause,           // Pause: the PC stands still until the next key
   ToggleFullscreen,  // Alt+Enter, as in the window
 };
 
@@ -33,5 +34,8 @@ struct PageKey {
 
 // A key going down (or repeating): `key` is the event's key value ("a", "A", "é", "Enter", "ArrowUp").
 PageKey MapPageKey(std::string_view key, unsigned modifiers);
+
+// Shift, Control, Alt, the logo keys and the locks: keys that only change what the others give.
+bool IsPageModifierKey(std::string_view key);
 
 }  // namespace zelmor

@@ -191,11 +191,24 @@ void PageBackend::SpeakerChanged() {
 
 // A key is timed by the real clock, which the game's keeps up with (it is never more than a wait ahead,
 // nor far behind); one that comes while the game's clock is behind counts as coming when the program looks.
-bool PageBackend::KeyDown(std::string_view key, std::string_view code, unsigned modifiers, bool repeated) {
+bool PageBackend::KeyDown(std::string_view key, std::string_view code, unsigned modifiers, bool repeated,
+                          bool& wakeAnyway) {
   const PageKey press = MapPageKey(key, modifiers);
   const int64_t at = clock_.Real(BrowserMicros());
   if (repeated) return press.action != PageKeyAction::None;
+  // The PC's Pause holds the machine until the next key, which only ends it (a Ctrl-Break ends it and acts).
+  if (pcPaused_ && press.action != PageKeyAction::PcPause && !IsPageModifierKey(key)) {
+    pcPaused_ = false;
+    UpdateHold();
+    wakeAnyway = true;
+    if (press.action != PageKeyAction::CtrlBreak) return true;
+  }
   switch (press.action) {
+    case PageKeyAction::PcPause:
+      arriving_.PressOther(at);
+      pcPaused_ = true;
+      UpdateHold();
+      return true;
     case PageKeyAction::Keystroke:
       arriving_.Press(press.key, PageKeyId(code), at);
       return true;
@@ -298,12 +311,20 @@ void PageBackend::PaintGraphicsChanges(const Machine& m) {
 
 const int16_t* PageBackend::RenderAudio(int frames) {
   if (!stream_ || frames <= 0 || frames > sampleCapacity_) return nullptr;
+  if (pcPaused_) {
+    // The speaker is silent; its tone goes on with the time it had left when the pause ends.
+    std::fill(samples_.get(), samples_.get() + frames, int16_t{0});
+    return samples_.get();
+  }
   stream_->Fill(clock_.Real(BrowserMicros()), samples_.get(), frames);
   return samples_.get();
 }
 
+void PageBackend::UpdateHold() { clock_.SetHidden(tabHidden_ || pcPaused_, BrowserMicros()); }
+
 void PageBackend::VisibilityChanged(bool hidden) {
-  clock_.SetHidden(hidden, BrowserMicros());
+  tabHidden_ = hidden;
+  UpdateHold();
   // A hidden page hears of no key coming up: the one that repeated stops.
   if (hidden) arriving_.ReleaseAll(clock_.Real(BrowserMicros()));
 }

@@ -38,8 +38,9 @@ class PageBackend final : public Backend {
   // The page's side, called from browser events while the program sleeps.
   // A key went down: true when it was the game's (the page then keeps it from the browser). `code` names
   // the key on the keyboard; `repeated`: the browser's own repeat, which the game never sees (the PC's
-  // keyboard repeats a held key itself).
-  bool KeyDown(std::string_view key, std::string_view code, unsigned modifiers, bool repeated);
+  // keyboard repeats a held key itself). `wakeAnyway` is set when the program must look again whatever
+  // it sleeps for (a pause ended).
+  bool KeyDown(std::string_view key, std::string_view code, unsigned modifiers, bool repeated, bool& wakeAnyway);
   void KeyUp(std::string_view code);
   // A key value typed without a key held for it (the text field, a button): true when it was the game's.
   bool Type(std::string_view key);
@@ -67,8 +68,12 @@ class PageBackend final : public Backend {
   // Paints what changed on the graphics page since the last frame.
   void PaintGraphicsChanges(const Machine& m);
 
+  // The game's clock stands still while the tab is hidden or the PC's Pause key holds it.
+  void UpdateHold();
+
   PageClock clock_;
   ArrivingKeys arriving_;
+  bool tabHidden_ = false, pcPaused_ = false;
   int64_t lastYield_ = 0;
   int64_t pacedDeadline_ = 0;
   TouchKeys touch_;

@@ -89,11 +89,14 @@ EMSCRIPTEN_KEEPALIVE char* zelmor_page_key_text() {
   return text;
 }
 
+// 0: not the game's key; 1: the game's; 2: the game's, and the program must look again whatever it sleeps for.
 EMSCRIPTEN_KEEPALIVE int zelmor_page_key(const char* key, const char* code, int modifiers, int repeated) {
-  return thePage != nullptr && !zelmor::ended &&
-                 thePage->KeyDown(key, code, static_cast<unsigned>(modifiers), repeated != 0)
-             ? 1
-             : 0;
+  bool wakeAnyway = false;
+  if (thePage == nullptr || zelmor::ended ||
+      !thePage->KeyDown(key, code, static_cast<unsigned>(modifiers), repeated != 0, wakeAnyway)) {
+    return 0;
+  }
+  return wakeAnyway ? 2 : 1;
 }
 
 EMSCRIPTEN_KEEPALIVE void zelmor_page_key_up(const char* code) {

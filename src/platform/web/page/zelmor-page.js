@@ -270,9 +270,10 @@
     const keyAt = Module._zelmor_page_key_text();
     Module.stringToUTF8(event.key, keyAt, 64);
     Module.stringToUTF8(event.code || event.key, keyAt + 64, 64);
-    if (Module._zelmor_page_key(keyAt, keyAt + 64, modifiers, event.repeat ? 1 : 0)) {
+    const taken = Module._zelmor_page_key(keyAt, keyAt + 64, modifiers, event.repeat ? 1 : 0);
+    if (taken) {
       event.preventDefault();
-      keyGiven();
+      keyGiven(taken === 2);
     }
   });
 
@@ -283,10 +284,11 @@
     Module._zelmor_page_key_up(keyAt + 64);
   });
 
-  // A key went into the program's keyboard: a program waiting for one wakes.
-  function keyGiven() {
+  // A key went into the program's keyboard: a program waiting for one wakes (whatever it waits for when
+  // `anyway`: the key ended a pause).
+  function keyGiven(anyway = false) {
     const sleep = pendingSleep;
-    if (sleep && sleep.wakeOnKey) Promise.resolve().then(() => sleep.wake());
+    if (sleep && (sleep.wakeOnKey || anyway)) Promise.resolve().then(() => sleep.wake());
   }
 
   // One key value (as a key event names it) into the program, outside the key events.
