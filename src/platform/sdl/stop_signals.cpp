@@ -1,9 +1,9 @@
 #include "platform/sdl/stop_signals.h"
 
 #include <SDL2/SDL.h>
-#include <signal.h>
 
 #include <atomic>
+#include <csignal>
 
 namespace zelmor {
 
@@ -12,18 +12,20 @@ namespace {
 std::atomic<int> caught{0};
 static_assert(std::atomic<int>::is_always_lock_free, "the signal handler may only touch a lock-free atomic");
 
-extern "C" void OnStopSignal(int signal) { caught.store(signal); }
+// Only the standard's signal calls, so that every system's build has them; the next one of the same kind
+// ends the program at once.
+extern "C" void OnStopSignal(int signal) {
+  caught.store(signal);
+  std::signal(signal, SIG_DFL);
+}
 
 }  // namespace
 
 void CatchStopSignals() {
   // SDL would turn both into a quit event, which the program cannot tell from a closed window.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  struct sigaction action {};
-  action.sa_handler = OnStopSignal;
-  action.sa_flags = SA_RESTART | SA_RESETHAND;
-  sigemptyset(&action.sa_mask);
-  for (const int signal : {SIGTERM, SIGINT}) sigaction(signal, &action, nullptr);
+  std::signal(SIGTERM, OnStopSignal);
+  std::signal(SIGINT, OnStopSignal);
 }
 
 int StopSignal() { return caught.load(); }
