@@ -3,6 +3,7 @@
 // says how much of the field is no longer red, and that sets the percentage and the score.
 #include "play/capture.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <iterator>
@@ -56,47 +57,103 @@ int CountNonRed(int x, int y, int dx, int dy, int points) {
   return count;
 }
 
-// Which side of the line from a to b a point lies on: the sign of the cross product.
-int SideOf(Point a, Point b, Point p) {
-  const long cross = static_cast<long>(b.x - a.x) * (p.y - a.y) - static_cast<long>(b.y - a.y) * (p.x - a.x);
-  return cross > 0 ? 1 : (cross < 0 ? -1 : 0);
-}
+// The regions of the page that the closed trail separates, told apart by reading the page: each is the
+// set of pixels a fill from one of its points would cover (4-connected, bounded by blue). The labels and
+// the queue are kept for the whole run; nothing is allocated during play.
+constexpr int kPageWidth = 640, kPageHeight = 350;
+constexpr int kMaxRegions = 250;
 
-// The seed for a trail that the fixed rules do not place well (six vertices, more than seven, a vertical
-// cut down the middle of an even field): inside the part of the field the closed trail cuts off. Beside
-// the middle of every leg, on both sides, the region that a fill from there would reach is measured by
-// reading the page; each side of the trail is its largest such region (a thin strip against an older
-// border is not the side), and the smaller side is the part cut off. Equal sides: the first one found.
-Point SeedInSmallerPart(Point fallback, int n) {
-  struct Best {
-    long area = 0;
-    Point seed{};
-    int order = 0;
-  };
-  Best sides[2];  // left, right of the trail's direction
-  int order = 0;
+struct Region {
+  long area = 0;
+  int leftX = kPageWidth, topY = kPageHeight;  // its leftmost pixel, the highest of those
+  bool holdsLine = false;
+};
+
+class RegionMap {
+ public:
+  void Clear() { std::fill(std::begin(labels_), std::end(labels_), uint8_t{0}); }
+  int LabelAt(Point p) const { return OnPage(p.x, p.y) ? labels_[p.y * kPageWidth + p.x] : 0; }
+  // Labels the region of `p` with `label` and measures it, unless it is labelled already or `p` is not red.
+  bool Label(Point p, int label, Region& region) {
+    if (!OnPage(p.x, p.y) || LabelAt(p) != 0 || GetPixel(p.x, p.y) != Red) return false;
+    region = Region{};
+    std::size_t head = 0, tail = 0;
+    const auto visit = [&](int x, int y) {
+      if (!OnPage(x, y)) return;
+      const int i = y * kPageWidth + x;
+      if (labels_[i] != 0 || GetPixel(x, y) == Blue) return;
+      labels_[i] = static_cast<uint8_t>(label);
+      queue_[tail++] = i;
+    };
+    visit(p.x, p.y);
+    while (head < tail) {
+      const int i = queue_[head++];
+      const int x = i % kPageWidth, y = i / kPageWidth;
+      ++region.area;
+      if (x < region.leftX || (x == region.leftX && y < region.topY)) {
+        region.leftX = x;
+        region.topY = y;
+      }
+      visit(x - 1, y);
+      visit(x + 1, y);
+      visit(x, y - 1);
+      visit(x, y + 1);
+    }
+    return true;
+  }
+
+ private:
+  static bool OnPage(int x, int y) { return x >= 0 && y >= 0 && x < kPageWidth && y < kPageHeight; }
+  uint8_t labels_[kPageWidth * kPageHeight] = {};
+  int queue_[kPageWidth * kPageHeight] = {};
+};
+RegionMap gRegions;
+
+// The seed where the fixed rules do not choose (six vertices, more than seven, a vertical cut down the
+// middle of an even field): in one of the two sides of the closed trail, the two largest red regions
+// found beside its legs (a thin strip left between the trail and an older border is not a side). The
+// side without the bouncing line is filled; where both or neither hold it, the smaller; then the left.
+Point SeedInCutOffPart(Point fallback, int n) {
+  gRegions.Clear();
+  Region regions[kMaxRegions];
+  Point seeds[kMaxRegions];
+  int count = 0;
   for (int i = 1; i < n; ++i) {
     const Point a{TrailX(i), TrailY(i)};
     const Point b{TrailX(i + 1), TrailY(i + 1)};
     const Point mid{(a.x + b.x) / 2, (a.y + b.y) / 2};
     const Point beside[] = {{mid.x - 2, mid.y}, {mid.x + 2, mid.y}, {mid.x, mid.y - 2}, {mid.x, mid.y + 2}};
     for (const Point& p : beside) {
-      const int side = SideOf(a, b, p);
-      if (side == 0 || GetPixel(p.x, p.y) == Blue) continue;
-      const long area = RegionArea(p.x, p.y, Blue);
-      Best& best = sides[side > 0 ? 1 : 0];
-      ++order;
-      if (area > best.area) best = {area, p, order};
+      if (count < kMaxRegions && gRegions.Label(p, count + 1, regions[count])) seeds[count++] = p;
     }
   }
-  const Best* pick = nullptr;
-  for (const Best& side : sides) {
-    if (side.area == 0) continue;
-    if (pick == nullptr || side.area < pick->area || (side.area == pick->area && side.order < pick->order)) {
-      pick = &side;
+  // The line is off the page while the capture fills; its end points say where it is.
+  const Point lineEnds[] = {{Game.lineX1, Game.lineY1}, {Game.lineX2, Game.lineY2}};
+  for (const Point& end : lineEnds) {
+    const int label = gRegions.LabelAt(end);
+    if (label != 0) regions[label - 1].holdsLine = true;
+  }
+  int first = -1, second = -1;  // the two largest; on equal areas the one found first
+  for (int i = 0; i < count; ++i) {
+    if (first < 0 || regions[i].area > regions[first].area) {
+      second = first;
+      first = i;
+    } else if (second < 0 || regions[i].area > regions[second].area) {
+      second = i;
     }
   }
-  return pick != nullptr ? pick->seed : fallback;
+  if (second < 0) return first < 0 ? fallback : seeds[first];
+  const Region& a = regions[first];
+  const Region& b = regions[second];
+  bool takeB = false;
+  if (a.holdsLine != b.holdsLine) {
+    takeB = a.holdsLine;
+  } else if (a.area != b.area) {
+    takeB = b.area < a.area;
+  } else {
+    takeB = b.leftX < a.leftX || (b.leftX == a.leftX && b.topY < a.topY);
+  }
+  return seeds[takeB ? second : first];
 }
 
 // Where the fill starts, chosen from the closed trail's n vertices (the provisional seed is the last
@@ -119,7 +176,7 @@ Point ChooseSeed(Point seed, int n) {
       seed.y = row;
       // Down the middle of an even field the counts cannot choose, and the seed would stay on the new
       // border, filling one pixel.
-      if (left == right && cutX == kTieCentreX) seed = SeedInSmallerPart(seed, n);
+      if (left == right && cutX == kTieCentreX) seed = SeedInCutOffPart(seed, n);
     }
     if (y1 == yn) {
       const int cutY = y1;
@@ -158,7 +215,7 @@ Point ChooseSeed(Point seed, int n) {
     if (y1 < yn) seed.y = yn - kSeedOffset;
     return seed;
   }
-  return SeedInSmallerPart(seed, n);
+  return SeedInCutOffPart(seed, n);
 }
 
 Real SampleNonRed() {

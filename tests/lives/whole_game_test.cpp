@@ -37,6 +37,14 @@ std::string SignIn(const char* sound) {
   return std::string("Space wait:500 \"ann\" Enter \"1\" Enter \"") + sound + "\" Enter ";
 }
 
+// The bouncing line held still in the field's lower right corner, from each key of play on (a capture gives
+// it new velocities), so that the cuts below neither meet it nor depend on where it has gone.
+void ParkLine() {
+  if (TheMachine().mode != DisplayMode::Graphics) return;
+  Game.lineX1 = 520, Game.lineY1 = 250, Game.lineX2 = 580, Game.lineY2 = 300;
+  Game.lineVX1 = Game.lineVX2 = Game.lineVY1 = Game.lineVY2 = 0;
+}
+
 // One level cleared by two cuts from the start: straight up at x 320, which fills the left half (53 %);
 // then 20 steps right along the top band and down, which fills the strip up to x 400 (69 % in all). Each
 // key comes once the run before it has ended (a step a millisecond); the last cut's capture completes
@@ -147,6 +155,18 @@ TEST_F(WholeGame, ATurnJustInsideTheRedClaimsOnlyWhatTheMarkerEnclosed) {
   }
 }
 
+// A cut of eight vertices with a one-step hook: the port's own rule fills the smaller part (33 %), not
+// the part beyond the hook.
+TEST_F(WholeGame, AnEightVertexCutWithAHookFillsTheSmallerPart) {
+  std::string keys = "Space \"Bob\" Enter \"10\" Enter \"N\" Enter ";
+  for (int i = 0; i < 30; ++i) keys += "Down ";
+  const GameRun run = PlayWithHook(keys + "wait:30 Up wait:130 Right wait:200 Down wait:10 Left wait:80 Up wait:100 Left wait:480 Up", [] {}, 1, 2000);
+  ASSERT_EQ(run.end.reason, EndReason::KeysExhausted);
+  EXPECT_EQ(Game.lives, 6);
+  EXPECT_EQ(Game.level, 1);
+  EXPECT_EQ(Game.PercentCleared, 33);
+}
+
 // However the cut ran, once its life is lost the bands and the field are exactly as they were when its
 // first key was taken, but for the bouncing line, the marker back at its start and the lives number.
 TEST_F(WholeGame, ALostCutLeavesTheScreenAsItWasBeforeTheCut) {
@@ -184,7 +204,7 @@ TEST_F(WholeGame, ALostCutLeavesTheScreenAsItWasBeforeTheCut) {
 TEST_F(WholeGame, TwoLevelsClearedByRealCuts) {
   // Ended while the panel after level 2 waits for its key.
   const std::string toSecondPanel = SignIn("y") + kTwoCuts + kTwoCuts;
-  GameRun run = Play(toSecondPanel, 1000);
+  GameRun run = PlayWithHook(toSecondPanel, ParkLine);
   ASSERT_EQ(run.end.reason, EndReason::KeysExhausted);
   EXPECT_EQ(Game.level, 3) << "the panel shows the next level";
   EXPECT_EQ(Game.levelText, "3");
@@ -209,7 +229,7 @@ TEST_F(WholeGame, TwoLevelsClearedByRealCuts) {
   ResetMachine();
   ResetGameState();
   Timer = TimerState{};
-  run = Play(toSecondPanel + "wait:300 Up wait:400", 100);
+  run = PlayWithHook(toSecondPanel + "wait:300 Up wait:400", ParkLine, 1, 100);
   ASSERT_EQ(run.end.reason, EndReason::KeysExhausted);
   EXPECT_EQ(Game.level, 3);
   EXPECT_EQ(Game.LevelBaseScore, 3380);
@@ -241,14 +261,13 @@ std::vector<char> LowTable() {
 TEST_F(WholeGame, TenLevelsOfRealCutsEndThroughTheFarewellScreen) {
   const std::vector<char> table = LowTable();
   ASSERT_FALSE(table.empty());
-  // With this seed the bouncing line touches none of these cuts: each level's cuts keep away from where
-  // the levels before left the line. Sound is off, so no capture tones shift the cuts against the keys.
+  // The line is parked out of the way of the cuts. Sound is off, so no capture tones shift the cuts against the keys.
   const std::string levels[10] = {kTwoCuts, kTwoCuts, kTwoCuts, AcrossFromLeft(48), kOneCut,
                                   kOneCut,  AcrossFromLeft(52), kOneCut, kOneCut, kOneCut};
   std::string keys = SignIn("n");
   for (const std::string& level : levels) keys += level;
   keys += "wait:300 \"x\" wait:300 \"y\"";
-  const GameRun run = Play(keys, 1000);
+  const GameRun run = PlayWithHook(keys, ParkLine);
   EXPECT_EQ(run.end.reason, EndReason::Halt);
   EXPECT_EQ(run.end.exitCode, 0);
   EXPECT_EQ(Game.level, 10);

@@ -55,6 +55,12 @@ TEST_F(Capture, EachShapeOfCutFillsThePartItCutsOff) {
        {{100, 27}, {100, 201}, {140, 201}, {140, 99}, {180, 99}, {180, 201}, {220, 201}, {220, 27}},
        {{120, 150}, {200, 150}, {160, 60}},
        {{160, 150}, {400, 300}, {60, 60}}},
+      // Eight with a one-step hook (right, a step down, left back beside the leg): the far side lies on
+      // both sides of the hook's legs; the part cut off is the smaller one, left of the trail, about 30 %.
+      {"eight with a hook",
+       {{320, 324}, {320, 294}, {400, 294}, {400, 297}, {368, 297}, {368, 267}, {176, 267}, {176, 27}},
+       {{100, 150}, {250, 300}, {340, 280}},
+       {{340, 310}, {500, 150}, {200, 100}}},
   };
   const Page field = Snapshot();
   for (const SeedCase& c : cases) {
@@ -68,6 +74,57 @@ TEST_F(Capture, EachShapeOfCutFillsThePartItCutsOff) {
     for (const Vertex v : c.open) EXPECT_EQ(Pixel(v.x, v.y), Red) << c.shape << ": (" << v.x << ", " << v.y << ")";
     EXPECT_EQ(Game.trailCount, 0) << c.shape;
   }
+}
+
+// Straight up the middle of an even field the side counts cannot choose: the fill takes the side without
+// the bouncing line; where the line lies across the cut, the smaller side, and on equal sides the left.
+TEST_F(Capture, DownTheMiddleTheSideWithoutTheLineIsFilled) {
+  struct Case {
+    const char* line;
+    int16_t x1, y1, x2, y2;
+    bool leftFilled;
+  };
+  const Case cases[] = {
+      {"on the left", 100, 100, 150, 160, false},
+      {"on the right", 400, 200, 560, 250, true},
+      {"across the cut", 300, 100, 340, 120, true},
+  };
+  const Page field = Snapshot();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    Restore(field);
+    ParkLine(c.x1, c.y1, c.x2, c.y2);
+    CaptureCut({{320, 324}, {320, 27}});
+    EXPECT_EQ(Pixel(100, 150) != Red, c.leftFilled);
+    EXPECT_EQ(Pixel(540, 150) != Red, !c.leftFilled);
+  }
+}
+
+// The first cut straight up from the start on many seeds, stopped just after its capture: the line is
+// on the side still open, whichever way it had gone.
+TEST_F(Capture, TheFirstCutUpTheMiddleLeavesTheLineItsSide) {
+  int survived = 0;
+  for (uint32_t seed = 1; seed <= 30; ++seed) {
+    SCOPED_TRACE(seed);
+    SetUp();
+    SetRandomSeed(seed, true);
+    ResetMarker();
+    Run("Up", 1000, 132);  // 100 steps up to the top band (the capture on the last) and two on the band
+    if (Game.hitFlag || Game.lives != 6) continue;  // the line touched the trail
+    ++survived;
+    ASSERT_GE(Game.PercentCleared, 50);
+    const Page page = Snapshot();
+    SetWriteMode(XORPut);
+    SetLineStyle(SolidLn, 0, 2);
+    for (int i = 1; i <= Game.historyCount; ++i) {
+      SetColor(Game.historyColor[i]);
+      Line(Game.historyX1[i], Game.historyY1[i], Game.historyX2[i], Game.historyY2[i]);
+    }
+    EXPECT_EQ(Pixel(Game.lineX1, Game.lineY1), Red);
+    EXPECT_EQ(Pixel(Game.lineX2, Game.lineY2), Red);
+    Restore(page);
+  }
+  EXPECT_GE(survived, 5);
 }
 
 TEST_F(Capture, StraightCutsFillTheSideWhereMoreIsClaimed) {
