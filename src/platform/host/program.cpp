@@ -40,7 +40,7 @@ Window options:
   --fullscreen       start in fullscreen (Alt+Enter toggles it)
   --square-pixels    show the 640x350 picture with square pixels instead of at 4:3
   --integer-scale    scale by whole numbers only
-  --mute             no sound
+  --mute             no sound (without a sound device the game plays silent, saying so in one line)
   --volume N         sound volume, 0-100 (default 50)
   --seed N           fixed random seed (Randomize keeps it)
   --no-pause         keep the game running while the window is minimised or unfocused

@@ -1,8 +1,11 @@
 #include "platform/sdl/audio.h"
 
 #include <SDL2/SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <optional>
 
 namespace zelmor {
 
@@ -10,6 +13,31 @@ namespace {
 
 constexpr int kSampleRate = 44100;
 constexpr int kBufferSamples = 512;  // about 12 ms
+
+// The sound libraries SDL tries in turn print their own complaints on standard error when they find no
+// device (the ALSA library eight lines of them); while the device is looked for, standard error goes
+// nowhere, and the one line that matters is the game's own.
+class QuietStandardError {
+ public:
+  QuietStandardError() {
+    std::fflush(stderr);
+    saved_ = dup(STDERR_FILENO);
+    const int nowhere = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved_ >= 0 && nowhere >= 0) dup2(nowhere, STDERR_FILENO);
+    if (nowhere >= 0) close(nowhere);
+  }
+  ~QuietStandardError() {
+    if (saved_ < 0) return;
+    std::fflush(stderr);
+    dup2(saved_, STDERR_FILENO);
+    close(saved_);
+  }
+  QuietStandardError(const QuietStandardError&) = delete;
+  QuietStandardError& operator=(const QuietStandardError&) = delete;
+
+ private:
+  int saved_ = -1;
+};
 
 }  // namespace
 
@@ -20,7 +48,9 @@ int64_t AudioOutput::Now() const {
 
 void AudioOutput::Open(int volumePercent, std::chrono::steady_clock::time_point clockStart) {
   clockStart_ = clockStart;
+  std::optional<QuietStandardError> quiet(std::in_place);
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    quiet.reset();
     std::fprintf(stderr, "zelmor: no sound: %s\n", SDL_GetError());
     return;
   }
@@ -34,6 +64,7 @@ void AudioOutput::Open(int volumePercent, std::chrono::steady_clock::time_point 
   SDL_AudioSpec have{};
   // SDL converts to whatever the device really plays, so the synth always works at 44100 Hz mono.
   device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  quiet.reset();
   if (device_ == 0) {
     std::fprintf(stderr, "zelmor: no sound: %s\n", SDL_GetError());
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
