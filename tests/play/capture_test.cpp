@@ -179,6 +179,61 @@ TEST_F(Capture, AnEqualScoreLeavesTheHighScoreAlone) {
   }
 }
 
+// The same cut again claims nothing new: the percentage and the score stay, but both are erased and drawn
+// again (here over bands painted blue where they stood).
+TEST_F(Capture, ACaptureThatClaimsNothingNewStillRedrawsScoreAndPercentage) {
+  CaptureCut({{200, 27}, {200, 324}});
+  const Real percent = Game.PercentCleared;
+  const Page shown = Snapshot();
+  SetFillStyle(SolidFill, Blue);
+  Bar(472, 328, 499, 349);
+  Bar(555, 0, 639, 16);
+  CaptureCut({{200, 27}, {200, 324}});
+  EXPECT_EQ(Game.PercentCleared, percent);
+  EXPECT_EQ(Game.Score, percent * 10);
+  int white = 0;
+  for (int y = 0; y < kScreenHeight; ++y) {
+    for (int x = 0; x < kScreenWidth; ++x) {
+      const bool numbers = (x >= 472 && x <= 499 && y >= 328) || (x >= 555 && y <= 16);
+      if (!numbers) continue;
+      ASSERT_EQ(Pixel(x, y), shown[y * kScreenWidth + x]) << x << "," << y;
+      white += Pixel(x, y) == White ? 1 : 0;
+    }
+  }
+  EXPECT_GT(white, 20) << "both numbers stand there";
+}
+
+// With sound on, seven rising tones of 40 ms each, and only then the fill.
+TEST_F(Capture, WithSoundTheSweepPlaysBeforeTheFill) {
+  struct Watch final : Backend {
+    int64_t now = 0;
+    std::vector<bool> fieldStillRed;  // at the end of each wait
+    int64_t NowMicros() override { return now; }
+    void WaitUntil(int64_t deadline) override {
+      now = std::max(now, deadline);
+      fieldStillRed.push_back(Pixel(100, 150) == Red);
+    }
+    void PollInput() override {}
+    void WaitForKey() override {}
+  } watch;
+  InstallBackend(&watch);
+  Game.SoundOff = false;
+  TheMachine().speakerTimeline.clear();
+  CaptureCut({{200, 27}, {200, 324}});
+  InstallBackend(nullptr);
+
+  const std::vector<SpeakerEdge>& timeline = TheMachine().speakerTimeline;
+  ASSERT_EQ(timeline.size(), 8u);
+  for (int i = 0; i < 7; ++i) {
+    EXPECT_EQ(timeline[i].hz, 120 + 60 * i);
+    EXPECT_EQ(timeline[i].micros, 40000 * i);
+  }
+  EXPECT_EQ(timeline[7].hz, 0);
+  EXPECT_EQ(timeline[7].micros, 280000);
+  EXPECT_EQ(watch.fieldStillRed, std::vector<bool>(7, true));
+  EXPECT_NE(Pixel(100, 150), Red) << "filled after the sweep";
+}
+
 TEST_F(Capture, ThePercentageAndTheLevelThresholds) {
   EXPECT_EQ(PercentOfSamples(0), 0);
   EXPECT_EQ(PercentOfSamples(1993), 65);

@@ -37,6 +37,16 @@ TEST_F(Movement, AReversalCostsTheCutOnRedButNotOnBlue) {
   EXPECT_EQ(Game.playerY, 327);
 }
 
+// Up, right, a little down and back left across the first leg: the marker touches the probes beside its
+// own trail, and the cut costs a life as if the line had touched it.
+TEST_F(Movement, CrossingItsOwnTrailCostsALife) {
+  Run("Up wait:40 Right wait:10 Down wait:5 Left", 200, 400);
+  EXPECT_EQ(Game.lives, 5);
+  EXPECT_EQ(Game.playerX, 320);
+  EXPECT_EQ(Game.playerY, 327);
+  EXPECT_EQ(Game.trailCount, 0);
+}
+
 TEST_F(Movement, CountedStepsAndTurnsMakeTheTrail) {
   // Up: 324 is blue, 321 is the first counted step (vertex 1 the position before it). Every turn after
   // that is a corner, the one after that single counted step too: the Trail follows the marker.
