@@ -57,6 +57,10 @@ Pause holds the game as on the PC (its clock, the line and the sound) until the 
 ends the pause. A held key repeats at the PC's rate (after 500 ms, then 10.9 a second). Closing the
 window ends the game at once.
 
+Game controllers (plugged in before or while the game runs): the d-pad and the left stick steer like
+the cursor keys; A Enter, B Escape, X or Start Space, Y "Y", Back "N", left shoulder "S", right
+shoulder "R"; the right stick up/right/down/left "1" "2" "3" "4", left trigger "5", right trigger "0".
+
 Headless options:
   --headless         run without a window or sound device
   --keys SCRIPT      the keys to press, e.g. 'Space wait:500 "bob" Enter'

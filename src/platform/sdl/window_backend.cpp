@@ -301,11 +301,13 @@ bool WindowBackend::OpenWindow() {
   SDL_SetWindowMinimumSize(window_, baseW / 2, baseH / 2);
   if (!painter_.Open(window_, painting_, options_.shape, windowError_)) return false;
   SDL_StartTextInput();
+  controllers_.Open();
   Present(RealMicros());
   return true;
 }
 
 void WindowBackend::CloseWindow() {
+  controllers_.Close();
   painter_.Close();
   if (window_ != nullptr) SDL_DestroyWindow(window_);
   window_ = nullptr;
@@ -386,6 +388,11 @@ void WindowBackend::HandleEvent(const SDL_Event& event) {
       repaint_ = true;  // resized, exposed, shown again: paint the picture anew
       break;
     case SDL_KEYDOWN: HandleKeyDown(event); break;
+    case SDL_CONTROLLERDEVICEADDED:
+    case SDL_CONTROLLERDEVICEREMOVED:
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP:
+    case SDL_CONTROLLERAXISMOTION: HandlePad(event); break;
     case SDL_KEYUP: {
       {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -438,6 +445,34 @@ void WindowBackend::HandleKeyDown(const SDL_Event& event) {
   inputCame_.notify_all();
   if (press.action == KeyAction::ToggleFullscreen) ToggleFullscreen();
   if (press.action == KeyAction::Screenshot) SaveScreenshot();
+}
+
+void WindowBackend::HandlePad(const SDL_Event& event) {
+  const PadInput input = controllers_.Translate(event);
+  using Kind = PadInput::Kind;
+  // While the window is away the game is paused and takes no keys; the pads' keys are up meanwhile.
+  if (input.kind == Kind::None || ((unfocused_ || minimised_) && input.kind != Kind::ReleaseAll)) return;
+  const bool down = input.kind == Kind::Press || input.kind == Kind::Tap;
+  const bool endsPause = down && pcPaused_;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const int64_t now = GameMicros();
+    if (endsPause) {
+      pcPaused_ = false;  // the key only ends the PC's pause
+      arriving_.PressOther(now);
+    } else if (input.kind == Kind::Press) {
+      arriving_.Press(input.key, input.keyId, now);
+    } else if (input.kind == Kind::Release) {
+      arriving_.Release(input.keyId, now);
+    } else if (input.kind == Kind::ReleaseAll) {
+      arriving_.ReleaseAll(now);
+    } else {
+      arriving_.PressOther(now);
+      arriving_.Add(input.key);
+    }
+  }
+  inputCame_.notify_all();
+  if (endsPause) ShowPause();
 }
 
 int64_t WindowBackend::GameMicros() const { return RealMicros() - pausedMicros_; }

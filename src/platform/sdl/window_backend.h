@@ -25,6 +25,7 @@
 #include "platform/pc/machine.h"
 #include "platform/host/program.h"
 #include "platform/sdl/audio.h"
+#include "platform/sdl/controllers.h"
 #include "platform/sdl/keymap.h"
 #include "platform/sdl/window_options.h"
 #include "platform/sdl/window_painter.h"
@@ -86,6 +87,7 @@ class WindowBackend final : public Backend {
   void DisplayLoop();
   void HandleEvent(const SDL_Event& event);
   void HandleKeyDown(const SDL_Event& event);
+  void HandlePad(const SDL_Event& event);
   bool SetPcPause(const KeyPress& press, SDL_Keycode sym);
   // The title says whether the game is paused.
   void ShowPause();
@@ -131,6 +133,7 @@ class WindowBackend final : public Backend {
   SDL_Window* window_ = nullptr;
   Painting painting_ = Painting::WindowSurface;  // chosen before anything else starts
   WindowPainter painter_;
+  Controllers controllers_;
   bool videoStarted_ = false;
   uint32_t wakeEvent_ = 0;  // the event the program thread sends when it has handed over a frame
   std::string windowError_;
