@@ -58,6 +58,11 @@ TEST(KeyMap, KeyPressesGiveThePcCodes) {
       {"Alt+Enter", SDLK_RETURN, KMOD_LALT, KeyAction::ToggleFullscreen, 0, 0},
       {"Alt+keypad Enter", SDLK_KP_ENTER, KMOD_RALT, KeyAction::ToggleFullscreen, 0, 0},
       {"Alt+S", SDLK_s, KMOD_LALT, KeyAction::Screenshot, 0, 0},
+      {"Alt+Plus (the = key)", SDLK_EQUALS, KMOD_LALT | KMOD_LSHIFT, KeyAction::VolumeUp, 0, 0},
+      {"Alt+keypad Plus", SDLK_KP_PLUS, KMOD_RALT, KeyAction::VolumeUp, 0, 0},
+      {"Alt+Minus", SDLK_MINUS, KMOD_LALT, KeyAction::VolumeDown, 0, 0},
+      {"Alt+M", SDLK_m, KMOD_LALT, KeyAction::ToggleMute, 0, 0},
+      {"M alone comes as text", SDLK_m, KMOD_NONE, KeyAction::None, 0, 0},
       {"Alt+F12 is not the game's", SDLK_F12, KMOD_LALT, KeyAction::None, 0, 0},
       {"AltGr as Ctrl+Alt types", SDLK_q, KMOD_LCTRL | KMOD_RALT, KeyAction::None, 0, 0},
   };

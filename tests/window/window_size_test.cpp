@@ -23,11 +23,11 @@ TEST(WindowScale, TheLargestThatFitsTheUsableAreaWithItsTitleBar) {
       {5, 640, 480, 0, 0, 5, false},
   };
   for (const Case& c : cases) {
-    const WindowScale chosen = ChooseWindowScale(c.asked, "--scale", c.baseW, c.baseH, c.usableW, c.usableH);
+    const WindowScale chosen = ChooseWindowScale(c.asked, "--scale N", c.baseW, c.baseH, c.usableW, c.usableH);
     EXPECT_EQ(chosen.scale, c.scale) << c.asked << " on " << c.usableW << "x" << c.usableH;
     EXPECT_EQ(!chosen.note.empty(), c.note) << chosen.note;
   }
-  EXPECT_EQ(ChooseWindowScale(8, "--scale", 640, 480, 1024, 768).note,
+  EXPECT_EQ(ChooseWindowScale(8, "--scale 8", 640, 480, 1024, 768).note,
             "--scale 8 does not fit the screen's 1024x768: the window opens at scale 1");
 }
 

@@ -52,7 +52,8 @@ Window options:
   --version          the program's version
 
 In the window: Alt+Enter toggles fullscreen, Alt+S saves the picture as seen (640x480, or 640x350
-with --square-pixels) as zelmor-NNN.png in the data folder, Ctrl+C or Ctrl+Pause is Ctrl-Break.
+with --square-pixels) as zelmor-NNN.png in the data folder, Alt+Plus and Alt+Minus turn the volume
+up and down by 10, Alt+M mutes and unmutes, Ctrl+C or Ctrl+Pause is Ctrl-Break.
 Pause holds the game as on the PC (its clock, the line and the sound) until the next key, which only
 ends the pause. A held key repeats at the PC's rate (after 500 ms, then 10.9 a second). Closing the
 window ends the game at once.
@@ -60,6 +61,12 @@ window ends the game at once.
 Game controllers (plugged in before or while the game runs): the d-pad and the left stick steer like
 the cursor keys; A Enter, B Escape, X or Start Space, Y "Y", Back "N", left shoulder "S", right
 shoulder "R"; the right stick up/right/down/left "1" "2" "3" "4", left trigger "5", right trigger "0".
+
+The window keeps its settings in $XDG_CONFIG_HOME/zelmor/zelmor.conf (~/.config/zelmor/zelmor.conf),
+"key = value" lines, # for comments: scale (0 = as large as fits), fullscreen, square_pixels,
+integer_scale (yes or no), volume (0-100), mute. It writes the file when you change one in the
+window (Alt+Enter, Alt+Plus, Alt+Minus, Alt+M); options on the command line win for their run and
+are not written. A broken file gives one warning and the defaults, and is left as it is.
 
 Headless options:
   --headless         run without a window or sound device

@@ -48,6 +48,8 @@ int64_t AudioOutput::Now() const {
 
 void AudioOutput::Open(int volumePercent, std::chrono::steady_clock::time_point clockStart) {
   clockStart_ = clockStart;
+  tried_ = true;
+  level_ = volumePercent;
   std::optional<QuietStandardError> quiet(std::in_place);
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     quiet.reset();
@@ -63,9 +65,9 @@ void AudioOutput::Open(int volumePercent, std::chrono::steady_clock::time_point 
   want.userdata = this;
   SDL_AudioSpec have{};
   // SDL converts to whatever the device really plays, so the synth always works at 44100 Hz mono.
-  device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  const uint32_t device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
   quiet.reset();
-  if (device_ == 0) {
+  if (device == 0) {
     std::fprintf(stderr, "zelmor: no sound: %s\n", SDL_GetError());
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return;
@@ -73,8 +75,10 @@ void AudioOutput::Open(int volumePercent, std::chrono::steady_clock::time_point 
   // Edges must reach the synth before the device asks for their samples: two buffers and some slack.
   const int64_t bufferMicros = static_cast<int64_t>(have.samples) * 1000000 / kSampleRate;
   const int64_t latency = 2 * bufferMicros + 10000;
-  stream_ = std::make_unique<SpeakerStream>(kSampleRate, volumePercent, latency, Now());
-  SDL_PauseAudioDevice(device_, 0);
+  // The synth plays at full volume and the level scales its samples, so the volume can change at once.
+  stream_ = std::make_unique<SpeakerStream>(kSampleRate, 100, latency, Now());
+  SDL_PauseAudioDevice(device, 0);
+  device_ = device;
 }
 
 void AudioOutput::Close() {
@@ -87,15 +91,22 @@ void AudioOutput::Close() {
 }
 
 void AudioOutput::SpeakerChanged(int64_t micros, int hz) {
-  if (device_ == 0) return;
-  SDL_LockAudioDevice(device_);
+  const uint32_t device = device_;
+  if (device == 0) return;
+  SDL_LockAudioDevice(device);
   stream_->AddEdge(micros, hz);
-  SDL_UnlockAudioDevice(device_);
+  SDL_UnlockAudioDevice(device);
 }
+
+void AudioOutput::SetLevel(int volumePercent, bool mute) { level_ = mute ? 0 : volumePercent; }
 
 void AudioOutput::Callback(void* self, uint8_t* stream, int length) {
   auto* output = static_cast<AudioOutput*>(self);
-  output->stream_->Fill(output->Now(), reinterpret_cast<int16_t*>(stream), length / 2);
+  auto* samples = reinterpret_cast<int16_t*>(stream);
+  output->stream_->Fill(output->Now(), samples, length / 2);
+  const int level = output->level_;
+  if (level == 100) return;
+  for (int i = 0; i < length / 2; ++i) samples[i] = static_cast<int16_t>(samples[i] * level / 100);
 }
 
 }  // namespace zelmor

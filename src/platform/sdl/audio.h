@@ -1,6 +1,7 @@
 // The speaker through the sound card: an SDL audio device fed by a SpeakerStream.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -20,6 +21,11 @@ class AudioOutput {
   // on standard error and stays silent.
   void Open(int volumePercent, std::chrono::steady_clock::time_point clockStart);
   void Close();
+  bool IsOpen() const { return device_ != 0; }
+  bool Tried() const { return tried_; }  // Open was called, whether a device opened or not
+
+  // The volume (0-100) from now on, or silence while muted; the device stays open.
+  void SetLevel(int volumePercent, bool mute);
 
   // The speaker sounds `hz` (0 = silent) from `micros` of the platform clock on. Every change is handed
   // over as it happens, so two changes in the same microsecond (a NoSound and the next tone of a sweep)
@@ -30,7 +36,10 @@ class AudioOutput {
   static void Callback(void* self, uint8_t* stream, int length);
   int64_t Now() const;
 
-  uint32_t device_ = 0;
+  // Opened on the window's thread while the program's thread may be handing over edges: published last.
+  std::atomic<uint32_t> device_ = 0;
+  std::atomic<int> level_ = 100;  // the volume the synth's samples are played at, 0-100
+  bool tried_ = false;
   std::chrono::steady_clock::time_point clockStart_;
   std::unique_ptr<SpeakerStream> stream_;
 };

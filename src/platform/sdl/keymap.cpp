@@ -70,6 +70,9 @@ KeyPress MapKeyDown(SDL_Keycode sym, uint16_t mods) {
   if (alt && !ctrl) {
     if (sym == SDLK_RETURN || sym == SDLK_KP_ENTER) return Window(KeyAction::ToggleFullscreen);
     if (sym == SDLK_s) return Window(KeyAction::Screenshot);
+    if (sym == SDLK_PLUS || sym == SDLK_EQUALS || sym == SDLK_KP_PLUS) return Window(KeyAction::VolumeUp);
+    if (sym == SDLK_MINUS || sym == SDLK_KP_MINUS) return Window(KeyAction::VolumeDown);
+    if (sym == SDLK_m) return Window(KeyAction::ToggleMute);
     // Alt with a letter gives no character on the PC either.
     return {KeyAction::None, Keystroke{}, true};
   }

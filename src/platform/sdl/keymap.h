@@ -18,6 +18,9 @@ enum class KeyAction {
   PcPause,           // Pause: the PC stands still until the next key
   ToggleFullscreen,  // Alt+Enter
   Screenshot,        // Alt+S
+  VolumeUp,          // Alt+Plus (or Alt+=, the key Plus shares)
+  VolumeDown,        // Alt+Minus
+  ToggleMute,        // Alt+M
 };
 
 struct KeyPress {

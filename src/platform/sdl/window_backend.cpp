@@ -287,7 +287,7 @@ bool WindowBackend::OpenWindow() {
   const int baseH = PictureBaseHeight(options_.shape);
   SDL_Rect usable{0, 0, 0, 0};
   if (SDL_GetDisplayUsableBounds(display, &usable) != 0) usable = SDL_Rect{0, 0, 0, 0};
-  const WindowScale chosen = ChooseWindowScale(options_.scale, "--scale", baseW, baseH, usable.w, usable.h);
+  const WindowScale chosen = ChooseWindowScale(options_.scale, options_.scaleFrom, baseW, baseH, usable.w, usable.h);
   if (!chosen.note.empty()) std::fprintf(stderr, "zelmor: %s\n", chosen.note.c_str());
   const int scale = chosen.scale;
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
@@ -445,6 +445,10 @@ void WindowBackend::HandleKeyDown(const SDL_Event& event) {
   inputCame_.notify_all();
   if (press.action == KeyAction::ToggleFullscreen) ToggleFullscreen();
   if (press.action == KeyAction::Screenshot) SaveScreenshot();
+  if (press.action == KeyAction::VolumeUp || press.action == KeyAction::VolumeDown ||
+      press.action == KeyAction::ToggleMute) {
+    ChangeSound(press.action);
+  }
 }
 
 void WindowBackend::HandlePad(const SDL_Event& event) {
@@ -534,6 +538,7 @@ void WindowBackend::ToggleFullscreen() {
   const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
   SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
   repaint_ = true;
+  RememberFullscreen(!full);
 }
 
 void WindowBackend::SaveScreenshot() {

@@ -35,6 +35,9 @@ union SDL_Event;
 
 namespace zelmor {
 
+enum class KeyAction;
+struct SettingsFile;
+
 // Blinking as the VGA did it at 70 frames a second: characters every 16 frames, the cursor every 8.
 constexpr int64_t kCursorHalfMicros = 8 * 1000000 / 70;
 constexpr int64_t kBlinkHalfMicros = 2 * kCursorHalfMicros;  // so one wake-up serves both
@@ -52,6 +55,10 @@ class WindowBackend final : public Backend {
   // False when no window could be opened: the program then runs without graphics and can read no keys.
   bool HasWindow() const { return window_ != nullptr; }
   const std::string& WindowError() const { return windowError_; }
+
+  // The settings file the window writes when the player changes fullscreen, the volume or mute there
+  // (none: nothing is written). Set before Run.
+  void UseSettings(SettingsFile* settings) { settings_ = settings; }
 
   // Runs the program (on its own thread when there is a window) and returns how it ended.
   ProgramEnd Run(const ProgramHooks& hooks);
@@ -101,6 +108,10 @@ class WindowBackend final : public Backend {
   // The program ended with a run-time error: its report stays on the screen with a line on what to do
   // until a key or the window's close (error_screen.cpp).
   void ShowRunError(const ProgramEnd& end);
+  // The player's hotkeys for the sound and the fullscreen toggle, kept in the settings file
+  // (window_settings.cpp).
+  void ChangeSound(KeyAction action);
+  void RememberFullscreen(bool on);
   void Present(int64_t now);
 
   WindowOptions options_;
@@ -147,6 +158,7 @@ class WindowBackend final : public Backend {
   int shotNumber_ = 0;
   bool unfocused_ = false;  // the window had the focus and lost it
   bool minimised_ = false;
+  SettingsFile* settings_ = nullptr;
 };
 
 }  // namespace zelmor

@@ -11,6 +11,7 @@
 #include "platform/host/player_folders.h"
 #include "platform/host/program.h"
 #include "platform/sdl/stop_signals.h"
+#include "platform/sdl/settings.h"
 #include "platform/sdl/terminal_dump.h"
 #include "platform/sdl/window_backend.h"
 #include "platform/sdl/window_options.h"
@@ -18,12 +19,24 @@
 namespace zelmor {
 
 int RunWindow(int argc, char** argv, const ProgramHooks& hooks) {
+  // The lasting settings first, then the command line's options over them for this run.
+  std::string warning;
+  SettingsFile settings = LoadSettings(SettingsPath(), warning);
   WindowOptions options;
+  const Settings& kept = settings.values;
+  options.scale = kept.scale;
+  if (kept.scale != 0) options.scaleFrom = "scale = " + std::to_string(kept.scale) + " in " + settings.path;
+  options.fullscreen = kept.fullscreen;
+  options.shape.squarePixels = kept.squarePixels;
+  options.shape.integerScale = kept.integerScale;
+  options.volume = kept.volume;
+  options.mute = kept.mute;
   std::string error;
   if (!ParseWindowOptions(argc, argv, options, error)) {
     std::fprintf(stderr, "zelmor: %s (zelmor --help lists the options)\n", error.c_str());
     return 2;
   }
+  if (!warning.empty()) std::fprintf(stderr, "zelmor: %s\n", warning.c_str());
   Replay replay;
   if (!options.replayFile.empty() && !LoadReplayFile(options.replayFile, replay, error)) {
     std::fprintf(stderr, "zelmor: %s\n", error.c_str());
@@ -52,6 +65,7 @@ int RunWindow(int argc, char** argv, const ProgramHooks& hooks) {
       std::fprintf(stderr, "zelmor: cannot open a window: %s (try --headless)\n", backend.WindowError().c_str());
       TheMachine().graphicsAvailable = false;
     }
+    backend.UseSettings(&settings);
     InstallBackend(&backend);
     end = backend.Run(hooks);
     InstallBackend(nullptr);

@@ -46,6 +46,7 @@ bool ParseWindowOptions(int argc, char** argv, WindowOptions& options, std::stri
     } else if (arg == "--scale") {
       if (!number(1, 8)) return false;
       options.scale = static_cast<int>(value);
+      options.scaleFrom = "--scale " + std::to_string(value);
     } else if (arg == "--volume") {
       if (!number(0, 100)) return false;
       options.volume = static_cast<int>(value);

@@ -10,7 +10,8 @@ namespace zelmor {
 
 struct WindowOptions {
   PictureShape shape;      // --square-pixels, --integer-scale
-  int scale = 0;           // --scale N: the window starts at N times 640x480 (0: as large as fits, up to 2)
+  int scale = 0;           // --scale N: the window starts at N times 640x480 (0: as large as fits)
+  std::string scaleFrom;   // where that scale was asked for, for the line when it does not fit
   bool fullscreen = false;  // --fullscreen
   bool mute = false;        // --mute
   int volume = 50;          // --volume N, 0-100

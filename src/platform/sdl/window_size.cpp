@@ -28,7 +28,7 @@ WindowScale ChooseWindowScale(int asked, const std::string& from, int baseW, int
     chosen.scale = largest;
   } else if (asked > largest) {
     chosen.scale = largest;
-    chosen.note = from + " " + std::to_string(asked) + " does not fit the screen's " + std::to_string(usableW) + "x" +
+    chosen.note = from + " does not fit the screen's " + std::to_string(usableW) + "x" +
                   std::to_string(usableH) + ": the window opens at scale " + std::to_string(largest);
   } else {
     chosen.scale = asked;

@@ -19,7 +19,7 @@ struct WindowScale {
 };
 
 // The scale to open at: `asked` (0: none asked) reduced to the largest that fits, or the largest that fits.
-// `from` names where the asked scale came from ("--scale", "zelmor.conf"). An unknown usable area
+// `from` names the asked scale where it came from ("--scale 8", "scale = 8 in ...zelmor.conf"). An unknown usable area
 // (`usableW` or `usableH` 0) leaves the asked scale as it is, or gives 2.
 WindowScale ChooseWindowScale(int asked, const std::string& from, int baseW, int baseH, int usableW, int usableH);
 
