@@ -53,7 +53,7 @@ start_zelmor() {
   zpid=$!
   window=""
   for _ in $(seq 100); do
-    window=$(DISPLAY=$disp xdotool search --name '^ZELMOR' 2>/dev/null | head -1)
+    window=$(DISPLAY=$disp xdotool search --all --pid "$zpid" --name '^ZELMOR' 2>/dev/null | head -1)
     [ -n "$window" ] && return
     kill -0 "$zpid" 2>/dev/null || break
     sleep 0.1
