@@ -112,7 +112,8 @@ RegionMap gRegions;
 // The seed where the fixed rules do not choose (six vertices, more than seven, a vertical cut down the
 // middle of an even field): in one of the two sides of the closed trail, the two largest red regions
 // found beside its legs (a thin strip left between the trail and an older border is not a side). The
-// side without the bouncing line is filled; where both or neither hold it, the smaller; then the left.
+// side without the bouncing line is filled; where both or neither hold it, the smaller; then the left. A
+// trail beside which only one region lies cuts nothing off: the seed stays on the trail.
 Point SeedInCutOffPart(Point fallback, int n) {
   gRegions.Clear();
   Region regions[kMaxRegions];
@@ -142,7 +143,7 @@ Point SeedInCutOffPart(Point fallback, int n) {
       second = i;
     }
   }
-  if (second < 0) return first < 0 ? fallback : seeds[first];
+  if (second < 0) return fallback;  // the trail separates nothing: it claims nothing but itself
   const Region& a = regions[first];
   const Region& b = regions[second];
   bool takeB = false;
