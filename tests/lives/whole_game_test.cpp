@@ -178,7 +178,7 @@ TEST_F(WholeGame, ALostCutLeavesTheScreenAsItWasBeforeTheCut) {
   const Case cases[] = {
       {"up the field's left column, beside the band, then reversed", "Left wait:697 Up wait:600 Down", 2},
       {"a turn after one counted step, then reversed", "Up wait:15 Right wait:300 Left", 1},
-      {"one counted step to the blue, along the band and back in, reversed",
+      {"one counted step, left onto the band, back right along the field's bottom row, reversed",
        "Left wait:690 Up wait:15 Left wait:300 Right wait:200 Left", 2},
       {"reversed after exactly one counted step", "Up wait:15 Down", 1},
       {"an ordinary reversal", "Up wait:300 Down", 1},

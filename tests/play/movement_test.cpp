@@ -68,6 +68,21 @@ TEST_F(Movement, CountedStepsAndTurnsMakeTheTrail) {
   EXPECT_EQ(Pixel(340, 320), Red);
 }
 
+// Below a blue line at y 315 the first step into the red does not count (two steps beyond lies blue);
+// the turn there is still a corner, and the Trail begins on the band where the marker left it.
+TEST_F(Movement, TheTrailBeginsWhereTheMarkerLeavesTheBorder) {
+  SetFillStyle(SolidFill, Blue);
+  Bar(40, 314, 600, 316);
+  Run("Up wait:2 Right", 1000, 2 + 10);
+  ASSERT_EQ(Game.playerY, 321);
+  EXPECT_EQ(Game.trailCount, 2);
+  EXPECT_EQ(Game.trailX[1], 320);
+  EXPECT_EQ(Game.trailY[1], 324);
+  EXPECT_EQ(Game.trailX[2], 320);
+  EXPECT_EQ(Game.trailY[2], 321);
+  EXPECT_GT(Game.stepsOnRed, 5) << "the steps along the row count";
+}
+
 // A blue line across the marker's way up: reached after one counted step the cut is over and its step
 // taken back, after two it is captured on that very pass and the marker shows again on the new border.
 TEST_F(Movement, ReachingBlueCapturesOnlyAfterMoreThanOneCountedStep) {
