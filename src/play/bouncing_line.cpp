@@ -137,6 +137,12 @@ void TestProbes() {
   }
 }
 
+void DrawLineTail() {
+  SetLineStyle(SolidLn, 0, kLineThickness);
+  SetWriteMode(XORPut);
+  for (int i = 1; i <= Game.historyCount; ++i) DrawSegment(i);
+}
+
 void NewLineVelocities() {
   Game.lineVX1 = static_cast<int16_t>(Random(16) - 5);
   Game.lineVX2 = static_cast<int16_t>(Random(16) - 5);

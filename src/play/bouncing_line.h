@@ -5,6 +5,9 @@ namespace zelmor {
 
 void TickLine();    // one tick of play: its pacing wait, the line's move and tail, the probes
 void TestProbes();  // a probe that is neither red nor blue sets hitFlag; the last such probe is the hit point
+// The line's kept segments drawn once more in XOR, as they were drawn: on the screen they go, and off it
+// they come back.
+void DrawLineTail();
 
 // New random velocities for the line's four coordinates, -5 to 10 each, drawn in the order lineVX1,
 // lineVX2, lineVY1, lineVY2 (start-up, every marker reset and every capture).

@@ -255,11 +255,7 @@ void CaptureArea() {
   const Point provisional{TrailX(Game.trailCount), TrailY(Game.trailCount)};
 
   // The line goes first, so that neither the side scans, nor the fill, nor the sampling see it.
-  SetLineStyle(SolidLn, 0, 2);
-  for (int i = 1; i <= Game.historyCount; ++i) {
-    SetColor(Game.historyColor[i]);
-    Line(Game.historyX1[i], Game.historyY1[i], Game.historyX2[i], Game.historyY2[i]);
-  }
+  DrawLineTail();
 
   DrawTrail(Blue);
   const Point seed = ChooseSeed(provisional, Game.trailCount);

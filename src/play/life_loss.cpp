@@ -5,6 +5,7 @@
 #include "gfx/frames.h"
 #include "platform/pc/console.h"
 #include "platform/graphics/graph.h"
+#include "play/bouncing_line.h"
 #include "play/movement.h"
 #include "play/play_tones.h"
 #include "shell/end_menu.h"
@@ -33,11 +34,7 @@ void DrawRing() {
 
 // The line's segments were drawn in XOR; drawn once more they are gone.
 void EraseBouncingLine() {
-  SetLineStyle(SolidLn, 0, 2);
-  for (int i = 1; i <= Game.historyCount; ++i) {
-    SetColor(Game.historyColor[i]);
-    Line(Game.historyX1[i], Game.historyY1[i], Game.historyX2[i], Game.historyY2[i]);
-  }
+  DrawLineTail();
   Game.historyCount = 0;
 }
 

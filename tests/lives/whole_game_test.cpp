@@ -14,6 +14,7 @@
 #include "../shell/shell_harness.h"
 #include "lives_fixture.h"
 #include "platform/graphics/graph.h"
+#include "play/bouncing_line.h"
 #include "platform/pc/backend.h"
 #include "platform/pc/console.h"
 #include "platform/headless/headless_backend.h"
@@ -94,12 +95,7 @@ Frame WithoutLineAndMarker() {
   Machine& m = TheMachine();
   const GraphState drawing = m.graph;
   const Frame page = TakeFrame();
-  SetWriteMode(XORPut);
-  SetLineStyle(SolidLn, 0, 2);
-  for (int i = 1; i <= Game.historyCount; ++i) {
-    SetColor(Game.historyColor[i]);
-    Line(Game.historyX1[i], Game.historyY1[i], Game.historyX2[i], Game.historyY2[i]);
-  }
+  DrawLineTail();
   SetLineStyle(SolidLn, 0, ThickWidth);
   SetColor(White);
   Line(Game.playerX, Game.playerY, Game.prevX, Game.prevY);

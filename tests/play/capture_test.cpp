@@ -114,12 +114,7 @@ TEST_F(Capture, TheFirstCutUpTheMiddleLeavesTheLineItsSide) {
     ++survived;
     ASSERT_GE(Game.PercentCleared, 50);
     const Page page = Snapshot();
-    SetWriteMode(XORPut);
-    SetLineStyle(SolidLn, 0, 2);
-    for (int i = 1; i <= Game.historyCount; ++i) {
-      SetColor(Game.historyColor[i]);
-      Line(Game.historyX1[i], Game.historyY1[i], Game.historyX2[i], Game.historyY2[i]);
-    }
+    DrawLineTail();
     EXPECT_EQ(Pixel(Game.lineX1, Game.lineY1), Red);
     EXPECT_EQ(Pixel(Game.lineX2, Game.lineY2), Red);
     Restore(page);

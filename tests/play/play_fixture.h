@@ -58,12 +58,7 @@ inline void SteeringLoop() {
 // marker (both XOR drawings, taken away on the page and put back).
 inline int ClaimedSamples(bool markerShown = true) {
   const Page page = Snapshot();
-  SetWriteMode(XORPut);
-  SetLineStyle(SolidLn, 0, 2);
-  for (int i = 1; i <= Game.historyCount; ++i) {
-    SetColor(Game.historyColor[i]);
-    Line(Game.historyX1[i], Game.historyY1[i], Game.historyX2[i], Game.historyY2[i]);
-  }
+  DrawLineTail();
   if (markerShown) {
     SetLineStyle(SolidLn, 0, ThickWidth);
     SetColor(White);

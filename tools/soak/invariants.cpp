@@ -10,6 +10,7 @@
 
 #include "platform/graphics/graph.h"
 #include "platform/pc/machine.h"
+#include "play/bouncing_line.h"
 #include "report.h"
 #include "run_state.h"
 #include "shell/game_state.h"
@@ -160,12 +161,7 @@ std::vector<uint8_t> ScreenWithoutLine() {
   Machine& m = TheMachine();
   const GraphState drawing = m.graph;
   const std::vector<uint8_t> page(m.framebuffer, m.framebuffer + sizeof m.framebuffer);
-  SetWriteMode(XORPut);
-  SetLineStyle(SolidLn, 0, 2);
-  for (int i = 1; i <= Game.historyCount; ++i) {
-    SetColor(Game.historyColor[i]);
-    Line(Game.historyX1[i], Game.historyY1[i], Game.historyX2[i], Game.historyY2[i]);
-  }
+  DrawLineTail();
   std::vector<uint8_t> screen(m.framebuffer, m.framebuffer + sizeof m.framebuffer);
   std::copy(page.begin(), page.end(), m.framebuffer);
   m.graph = drawing;
