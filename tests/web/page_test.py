@@ -93,6 +93,31 @@ def page_state(browser):
     return browser.evaluate("zelmor.state()")
 
 
+# How much of a 640x350 picture beside the page the canvas shows, each of its pixels a block of whole
+# multiples; and the multiples.
+SHOWN_AS = """(async () => {
+  const image = new Image();
+  image.src = 'PICTURE';
+  await image.decode();
+  const scratch = document.createElement('canvas');
+  scratch.width = 640;
+  scratch.height = 350;
+  scratch.getContext('2d').drawImage(image, 0, 0);
+  const want = scratch.getContext('2d').getImageData(0, 0, 640, 350).data;
+  const canvas = document.getElementById('screen');
+  const across = canvas.width / 640, down = canvas.height / 350;
+  const got = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+  let same = 0;
+  for (let y = 0; y < 350; ++y) {
+    for (let x = 0; x < 640; ++x) {
+      const i = (y * 640 + x) * 4, j = ((y * down + down - 1) * canvas.width + x * across + across - 1) * 4;
+      if (want[i] === got[j] && want[i + 1] === got[j + 1] && want[i + 2] === got[j + 2]) ++same;
+    }
+  }
+  return [same / (640 * 350), across, down];
+})()"""
+
+
 def wait_for_text(browser, text, timeout):
     """Waits until the page's text screen is `text`; True if it came."""
     deadline = time.monotonic() + timeout
@@ -426,6 +451,7 @@ def run(args, browser, shots, server, url, work, site):
 
     # The title, as the headless run shows it while it waits for the first key.
     _, title_text, _ = headless(args.zelmor, "", work)
+    shutil.copy(os.path.join(work, "dump", "screen.png"), os.path.join(site, "title.png"))
     browser.navigate(url)
     browser.wait_for("window.zelmor && zelmor.page.timings.ready !== null", 30)
     card = browser.evaluate("document.getElementById('card').hidden ? '' : document.getElementById('card').textContent")
@@ -441,6 +467,12 @@ def run(args, browser, shots, server, url, work, site):
     check(wait_for_text(browser, title_text, 30), "the title is revealed as in a headless run, cell by cell")
     sound = browser.evaluate("zelmor.page.sound")
     check(sound["audible"] > 0, f"the reveal's tones sound ({sound['audible']} of {sound['blocks']} blocks)")
+    check(browser.wait_for("!zelmor.page.sound.connected", 10),
+          "when the speaker has fallen silent the page's sound node is disconnected")
+    shown = browser.evaluate(SHOWN_AS.replace("PICTURE", "title.png"))
+    check(shown[0] >= 0.95 and shown[1] == int(shown[1]) and shown[2] == int(shown[2]),
+          f"the canvas holds the headless run's title blown up {shown[1]} x {shown[2]} times "
+          f"({shown[0]:.2%} of its pixels the same; what blinks may not be)")
     timings = browser.evaluate("zelmor.page.timings")
     figures["load to ready (click to start)"] = f"{timings['ready']:.0f} ms"
     figures["click to the first frame of the title"] = f"{timings['firstPaint'] - timings['started']:.0f} ms"

@@ -2,9 +2,10 @@
 // is the key the screen waits for where there is one obvious key: the program waits for a key (ReadKey),
 // or does nothing but look at the keyboard (a text screen's "Press any key"), or looks at it only a few
 // times a second (a panel that blinks its prompt). In play the keyboard is looked at every tick, and a
-// key would stop the marker, so a tap there is nothing; so it is while a screen is still being drawn. Where the program reads a line, a tap asks for the phone's
-// own keyboard instead; that lasts from the first line read until the program waits for a single key or
-// leaves the text mode, so the pauses between two questions of a form count too.
+// key would stop the marker, so a tap there is nothing; so it is while a screen is still being drawn.
+// Where the program reads a line, a tap asks for the phone's own keyboard instead; that lasts from the
+// first line read until the program waits for a single key or leaves the text mode, so the pauses
+// between two questions of a form count too.
 #pragma once
 
 #include <cstdint>

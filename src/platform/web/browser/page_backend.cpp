@@ -21,14 +21,18 @@ EM_JS(void, zelmor_page_sleep, (double ms, int wakeOnKey), {
   Asyncify.handleSleep(function(wakeUp) { Module.page.sleep(ms, wakeOnKey != 0, wakeUp); });
 });
 EM_JS(double, zelmor_page_now, (), { return performance.now(); });
-// The canvas's picture is the 640x350 RGBA pixels at `rgba`, of which the rectangle given changed.
-EM_JS(void, zelmor_page_paint, (const uint32_t* rgba, int x, int y, int w, int h), {
-  Module.page.paint(HEAPU8.buffer, rgba, x, y, w, h);
+// The canvas's picture is the `width` x `height` RGBA pixels at `rgba`, of which the rectangle given changed.
+EM_JS(void, zelmor_page_paint, (const uint32_t* rgba, int width, int height, int x, int y, int w, int h), {
+  Module.page.paint(HEAPU8.buffer, rgba, width, height, x, y, w, h);
 });
+// How many canvas pixels the page shows for each pixel of the picture: across times 16, plus down.
+EM_JS(int, zelmor_page_multiple, (), { return Module.page.multipleX * 16 + Module.page.multipleY; });
 EM_JS(int, zelmor_page_sample_rate, (), { return Module.page.sampleRate(); });
 EM_JS(int, zelmor_page_audio_block, (), { return Module.page.audioBlock; });
 EM_JS(int, zelmor_page_volume, (), { return Module.page.volume; });
 EM_JS(void, zelmor_page_store_files, (), { Module.page.storeFiles(); });
+// The speaker sounds (or has fallen silent and played out): the page connects its sound node (or not).
+EM_JS(void, zelmor_page_sound_on, (int on), { Module.page.soundOn(on != 0); });
 // The program reads a line (or no longer): the page offers the phone's keyboard for it.
 EM_JS(void, zelmor_page_typing, (int on), { Module.page.typing(on != 0); });
 
@@ -181,7 +185,15 @@ void PageBackend::PacedFrame() {
 
 void PageBackend::SpeakerChanged() {
   Machine& m = TheMachine();
-  if (stream_) stream_->AddEdge(clock_.Now(), m.speakerHz);
+  if (stream_) {
+    if (soundAsleep_ && m.speakerHz > 0) {
+      // The page asks for samples again: the stream starts from now.
+      stream_->Fill(clock_.Real(BrowserMicros()), samples_.get(), 0);
+      soundAsleep_ = false;
+      zelmor_page_sound_on(1);
+    }
+    stream_->AddEdge(clock_.Now(), m.speakerHz);
+  }
   // Nothing renders the whole timeline on the page, so it is not kept (a session of any length never
   // grows it).
   m.speakerTimeline.clear();
@@ -251,6 +263,15 @@ void PageBackend::AnimationFrame() {
   const Machine& m = TheMachine();
   touch_.Shown(m.mode);
   ShowTyping();
+  const int multiple = zelmor_page_multiple();
+  const int across = std::clamp(multiple / 16, 1, 15), down = std::clamp(multiple % 16, 1, 15);
+  if (across != multipleX_ || down != multipleY_) {
+    // A new canvas: all of the picture again.
+    multipleX_ = across;
+    multipleY_ = down;
+    scaled_.assign(across == 1 && down == 1 ? 0 : static_cast<size_t>(kPixelCount) * across * down, 0);
+    painted_ = false;
+  }
   if (painted_ && m.mode == DisplayMode::Graphics && shown_->mode == DisplayMode::Graphics) {
     PaintGraphicsChanges(m);
     return;
@@ -284,7 +305,26 @@ void PageBackend::AnimationFrame() {
     }
   }
   painted_ = true;
-  if (bottom >= 0) zelmor_page_paint(rgba_.get(), left, top, right - left + 1, bottom - top + 1);
+  if (bottom >= 0) Present(left, top, right - left + 1, bottom - top + 1);
+}
+
+// The canvas holds the picture blown up by whole multiples: the rectangle is blown up here and goes
+// straight into it.
+void PageBackend::Present(int left, int top, int w, int h) {
+  if (scaled_.empty()) {
+    zelmor_page_paint(rgba_.get(), kScreenWidth, kScreenHeight, left, top, w, h);
+    return;
+  }
+  const int width = kScreenWidth * multipleX_;
+  const auto rowBytes = static_cast<size_t>(w * multipleX_) * sizeof(uint32_t);
+  for (int y = top; y < top + h; ++y) {
+    uint32_t* out = scaled_.data() + static_cast<size_t>(y * multipleY_) * width + left * multipleX_;
+    const uint32_t* in = rgba_.get() + y * kScreenWidth + left;
+    for (int x = 0; x < w; ++x) std::fill_n(out + x * multipleX_, multipleX_, in[x]);
+    for (int copy = 1; copy < multipleY_; ++copy) std::memcpy(out + copy * width, out, rowBytes);
+  }
+  zelmor_page_paint(scaled_.data(), width, kScreenHeight * multipleY_, left * multipleX_, top * multipleY_,
+                    w * multipleX_, h * multipleY_);
 }
 
 // In play only the line, the marker and a cut change from frame to frame: the rows that did are found
@@ -306,7 +346,7 @@ void PageBackend::PaintGraphicsChanges(const Machine& m) {
     if (top < 0) top = y;
     bottom = y;
   }
-  if (top >= 0) zelmor_page_paint(rgba_.get(), left, top, right - left + 1, bottom - top + 1);
+  if (top >= 0) Present(left, top, right - left + 1, bottom - top + 1);
 }
 
 const int16_t* PageBackend::RenderAudio(int frames) {
@@ -317,6 +357,11 @@ const int16_t* PageBackend::RenderAudio(int frames) {
     return samples_.get();
   }
   stream_->Fill(clock_.Real(BrowserMicros()), samples_.get(), frames);
+  if (stream_->Synth().Idle() && !soundAsleep_) {
+    // Played out: nothing more to ask for until the speaker sounds again.
+    soundAsleep_ = true;
+    zelmor_page_sound_on(0);
+  }
   return samples_.get();
 }
 

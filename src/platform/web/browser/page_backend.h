@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "platform/host/arriving_keys.h"
 #include "platform/pc/backend.h"
@@ -67,6 +68,8 @@ class PageBackend final : public Backend {
   void ShowTyping();
   // Paints what changed on the graphics page since the last frame.
   void PaintGraphicsChanges(const Machine& m);
+  // Puts a rectangle of the picture onto the canvas.
+  void Present(int left, int top, int w, int h);
 
   // The game's clock stands still while the tab is hidden or the PC's Pause key holds it.
   void UpdateHold();
@@ -83,12 +86,15 @@ class PageBackend final : public Backend {
   std::unique_ptr<Machine> shown_;
   std::unique_ptr<uint8_t[]> indices_;
   std::unique_ptr<uint32_t[]> rgba_;
+  std::vector<uint32_t> scaled_;  // rgba_ blown up for the canvas (empty at 1 x 1)
+  int multipleX_ = 1, multipleY_ = 1;
   bool painted_ = false, shownBlink_ = false, shownCursor_ = false;
 
   // The speaker.
   std::unique_ptr<SpeakerStream> stream_;
   std::unique_ptr<int16_t[]> samples_;
   int sampleCapacity_ = 0;
+  bool soundAsleep_ = true;  // the page's sound node is disconnected while the speaker is silent
 
   // The game's files as last handed to the browser's storage.
   int64_t lastFileCheck_ = -1000000;

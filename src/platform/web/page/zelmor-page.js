@@ -1,7 +1,7 @@
 // The page around the game: the canvas at 4:3, the keys, taps and swipes and the buttons of a touch
-// screen, the speaker through Web Audio, the tab's visibility, and what the page's tests read. The program calls in through `Module.page` (see
-// src/platform/web/browser/page_backend.cpp); the browser's events call the program's zelmor_page_*
-// functions while it sleeps.
+// screen, the speaker through Web Audio, the tab's visibility, and what the page's tests read. The program
+// calls in through `Module.page` (see src/platform/web/browser/page_backend.cpp); the browser's events call
+// the program's zelmor_page_* functions while it sleeps.
 //
 // The address may say ?seed=N (fixed random numbers, as --seed), ?volume=N (0-100, default 50), ?mute, and
 // ?replay=FILE: a recording (docs/replay.md) beside the page, shown at its own pace (Escape stops it).
@@ -19,11 +19,6 @@
   const typing = document.getElementById('typing');
   const fullscreenButton = document.getElementById('fullscreen');
 
-  // The 640x350 picture as the program paints it; the visible canvas shows it blown up.
-  const picture = document.createElement('canvas');
-  picture.width = 640;
-  picture.height = 350;
-  const pictureContext = picture.getContext('2d', { alpha: false });
   let image = null;
   let imageAt = 0;
 
@@ -50,12 +45,15 @@
     audioBlock: 1024,  // samples per block of sound the page asks the program for
     replay: null,  // the recording to replay, as text
     timings: { ready: null, started: null, firstPaint: null },
-    sound: { blocks: 0, audible: 0 },  // blocks of samples played, and those not silent
+    sound: { blocks: 0, audible: 0, connected: false },  // blocks of samples played, those not silent
 
+    // The program sleeps: a wait longer than a frame on a timer, a shorter one until the next animation
+    // frame, which runs the ticks that are due by then and paints what they drew.
     sleep(ms, wakeOnKey, wakeUp) {
       let timer = null;
       const sleep = {
         wakeOnKey,
+        atFrame: ms >= 0 && ms <= frameMs,
         wake() {
           if (pendingSleep !== sleep) return;
           pendingSleep = null;
@@ -64,22 +62,41 @@
         },
       };
       pendingSleep = sleep;
-      if (ms >= 0 && !document.hidden) timer = setTimeout(sleep.wake, ms);
+      if (ms >= 0 && !sleep.atFrame && !document.hidden) timer = setTimeout(sleep.wake, ms);
       requestFrame();
     },
 
-    paint(memory, at, x, y, w, h) {
-      // The picture is seen straight in the program's memory (a new view only if that memory grew).
-      if (!image || image.data.buffer !== memory || imageAt !== at) {
-        image = new ImageData(new Uint8ClampedArray(memory, at, 640 * 350 * 4), 640, 350);
+    // Canvas pixels for each pixel of the picture, across and down (layout() sets them).
+    multipleX: 1,
+    multipleY: 1,
+
+    paint(memory, at, width, height, x, y, w, h) {
+      // The picture, already blown up to the canvas, is seen straight in the program's memory (a new view
+      // only if that memory grew or the canvas changed).
+      if (!image || image.data.buffer !== memory || imageAt !== at || image.width !== width ||
+          image.height !== height) {
+        image = new ImageData(new Uint8ClampedArray(memory, at, width * height * 4), width, height);
         imageAt = at;
       }
-      pictureContext.putImageData(image, 0, 0, x, y, w, h);
-      present(x, y, w, h);
+      if (screen.width === width && screen.height === height) screenContext.putImageData(image, 0, 0, x, y, w, h);
       if (page.timings.firstPaint === null) page.timings.firstPaint = performance.now();
     },
 
     sampleRate() { return audio && processor ? audio.sampleRate : 0; },
+
+    // The speaker sounds, or has fallen silent: the sound node is connected, and the browser's audio
+    // runs, only while there is something to play, so a silent game costs the browser's audio nothing.
+    soundOn(on) {
+      if (!processor || on === page.sound.connected) return;
+      page.sound.connected = on;
+      if (on) {
+        processor.connect(audio.destination);
+        if (!document.hidden) audio.resume();
+      } else {
+        processor.disconnect();
+        audio.suspend();
+      }
+    },
 
     // The program reads a line (or no longer): the text field takes the phone's keyboard's typing.
     typing(on) {
@@ -110,7 +127,7 @@
       page.exit = { exitCode, reason, problem };
       if (problem) console.warn('zelmor: ' + problem);
       requestFrame();
-      if (processor) processor.disconnect();
+      page.soundOn(false);
       page.typing(false);
       const again = page.replay === null ? 'The game has ended' : problem ? 'The replay went wrong: ' + problem
                                                                          : 'The replay has ended';
@@ -133,16 +150,10 @@
 
   // ---- the picture ----
 
-  // Shows the rectangle of the picture given (all of it without one) on the visible canvas.
-  function present(x = 0, y = 0, w = 640, h = 350) {
-    const scaleX = screen.width / 640, scaleY = screen.height / 350;
-    screenContext.imageSmoothingEnabled = false;
-    screenContext.drawImage(picture, x, y, w, h, x * scaleX, y * scaleY, w * scaleX, h * scaleY);
-  }
-
   // The picture at 4:3 as the monitor showed it, as large as the window allows. The canvas holds it blown
-  // up by whole multiples with sharp pixels, and the browser smooths that down to the window, so it is
-  // crisp at any size and no row of pixels is taller than the next.
+  // up by the whole multiples nearest the window's size, with sharp pixels, and the browser smooths that
+  // to the window, so it is crisp at any size and no row of pixels is taller than the next. (The next
+  // larger multiples would be a little sharper, but every frame of a larger canvas costs the browser more.)
   function layout() {
     touchLayout();
     const width = view.clientWidth, height = view.clientHeight;
@@ -151,20 +162,29 @@
     const ratio = window.devicePixelRatio || 1;
     screen.style.width = w + 'px';
     screen.style.height = h + 'px';
-    const backingW = 640 * Math.max(1, Math.ceil(w * ratio / 640));
-    const backingH = 350 * Math.max(1, Math.ceil(h * ratio / 350));
-    if (screen.width !== backingW || screen.height !== backingH) {
-      screen.width = backingW;
-      screen.height = backingH;
+    // At most 2560 x 2100 canvas pixels: beyond that the browser blows the rest up itself.
+    page.multipleX = Math.min(4, Math.max(1, Math.round(w * ratio / 640)));
+    page.multipleY = Math.min(6, Math.max(1, Math.round(h * ratio / 350)));
+    if (screen.width !== 640 * page.multipleX || screen.height !== 350 * page.multipleY) {
+      // The program paints all of it again at the next frame.
+      screen.width = 640 * page.multipleX;
+      screen.height = 350 * page.multipleY;
+      requestFrame();
     }
-    present();
   }
+
+  let frameMs = 1000 / 60;  // how long a frame of the display lasts, as the last frames came
+  let lastFrameAt = 0;
 
   function requestFrame() {
     if (framePending || document.hidden || !started) return;
     framePending = true;
-    requestAnimationFrame(() => {
+    requestAnimationFrame((at) => {
       framePending = false;
+      if (lastFrameAt > 0 && at - lastFrameAt > 4 && at - lastFrameAt < 50) frameMs = at - lastFrameAt;
+      lastFrameAt = at;
+      const sleep = pendingSleep;
+      if (sleep && sleep.atFrame) sleep.wake();
       Module._zelmor_page_frame();
     });
   }
@@ -186,10 +206,10 @@
     card.onclick = null;
     page.timings.started = performance.now();
     if (audio) {
-      audio.resume();
+      // Started while the player's click allows it, then at rest until the speaker first sounds.
+      audio.resume().then(() => { if (!page.sound.connected) audio.suspend(); });
       processor = audio.createScriptProcessor(page.audioBlock, 0, 1);
-      processor.onaudioprocess = renderSound;
-      processor.connect(audio.destination);
+      processor.onaudioprocess = renderSound;  // connected when the speaker first sounds
     }
     Module.callMain([]);
   }
@@ -313,7 +333,8 @@
     // The picture as wide (upright) or as tall (sideways) as the screen allows, the bar in the rest.
     const sideways = stage.clientWidth > stage.clientHeight;
     view.style.width = sideways ? Math.floor(Math.min(stage.clientWidth - 170, stage.clientHeight * 4 / 3)) + 'px' : '';
-    view.style.height = sideways ? '' : Math.floor(Math.min(stage.clientHeight - 200, stage.clientWidth * 3 / 4)) + 'px';
+    view.style.height = sideways ? ''
+                                 : Math.floor(Math.min(stage.clientHeight - 200, stage.clientWidth * 3 / 4)) + 'px';
   }
 
   function noteTouch() {
@@ -403,7 +424,7 @@
     if (!started) return;
     Module._zelmor_page_visibility(document.hidden ? 1 : 0);
     if (audio) {
-      if (document.hidden) audio.suspend(); else audio.resume();
+      if (document.hidden) audio.suspend(); else if (page.sound.connected) audio.resume();
     }
     if (document.hidden) {
       page.storeFiles();
