@@ -69,11 +69,13 @@ def headless(zelmor, keys, folder, *extra):
 
 
 # A short game that the tests record headless and replay in the page: at speed 1 with seed 1, a cut up the
-# field, one down it that completes the level, the level's panel ended by Left, a reversal on red, then
-# Escape, N and the farewell. It ends in a halt, so its replay also checks that the program halts after
+# field and along its top that claims half of it, a reversal on red that costs a life, an L from the top
+# band that completes the level (a life back), then Escape at the level's panel, which ends the game, N
+# and the farewell. It ends in a halt, so its replay also checks that the program halts after
 # the recorded numbers of keyboard polls and waits.
 RECORDED_GAME = ('Space wait:500 "ann" Enter "1" Enter "y" Enter wait:300 Up wait:400 Right wait:20 Down '
-                 'wait:600 Left wait:60 Up wait:30 Down wait:1500 Esc wait:3000 "n" wait:3000 Space')
+                 'wait:600 Left wait:60 Up wait:30 Down wait:1500 Up wait:100 Left wait:45 Down wait:50 Right '
+                 'wait:1500 Esc wait:3000 "n" wait:3000 Space')
 
 
 # Reading the page's screens as base64, a slice at a time.
