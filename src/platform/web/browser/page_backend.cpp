@@ -365,13 +365,15 @@ const int16_t* PageBackend::RenderAudio(int frames) {
   return samples_.get();
 }
 
+void PageBackend::AllKeysUp() { arriving_.ReleaseAll(clock_.Real(BrowserMicros())); }
+
 void PageBackend::UpdateHold() { clock_.SetHidden(tabHidden_ || pcPaused_, BrowserMicros()); }
 
 void PageBackend::VisibilityChanged(bool hidden) {
   tabHidden_ = hidden;
   UpdateHold();
   // A hidden page hears of no key coming up: the one that repeated stops.
-  if (hidden) arriving_.ReleaseAll(clock_.Real(BrowserMicros()));
+  if (hidden) AllKeysUp();
 }
 
 void PageBackend::KeepFiles(bool force) {

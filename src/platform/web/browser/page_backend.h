@@ -43,6 +43,8 @@ class PageBackend final : public Backend {
   // it sleeps for (a pause ended).
   bool KeyDown(std::string_view key, std::string_view code, unsigned modifiers, bool repeated, bool& wakeAnyway);
   void KeyUp(std::string_view code);
+  // The page lost the keyboard (another window in front): it hears of no key coming up meanwhile.
+  void AllKeysUp();
   // A key value typed without a key held for it (the text field, a button): true when it was the game's.
   bool Type(std::string_view key);
   // A tap on the picture: what it meant (a key given, or the text field wanted for typing).

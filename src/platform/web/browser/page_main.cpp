@@ -103,6 +103,10 @@ EMSCRIPTEN_KEEPALIVE void zelmor_page_key_up(const char* code) {
   if (thePage != nullptr && !zelmor::ended) thePage->KeyUp(code);
 }
 
+EMSCRIPTEN_KEEPALIVE void zelmor_page_keys_up() {
+  if (thePage != nullptr && !zelmor::ended) thePage->AllKeysUp();
+}
+
 // A key value typed without a key held for it (the text field, a button of the page).
 EMSCRIPTEN_KEEPALIVE int zelmor_page_type(const char* key) {
   return thePage != nullptr && !zelmor::ended && thePage->Type(key) ? 1 : 0;

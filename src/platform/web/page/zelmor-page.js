@@ -303,6 +303,8 @@
     Module.stringToUTF8(event.code || event.key, keyAt + 64, 64);
     Module._zelmor_page_key_up(keyAt + 64);
   });
+  // Another window in front takes the keyboard: no key of the page's is held any more.
+  window.addEventListener('blur', () => { if (running) Module._zelmor_page_keys_up(); });
 
   // A key went into the program's keyboard: a program waiting for one wakes (whatever it waits for when
   // `anyway`: the key ended a pause).
