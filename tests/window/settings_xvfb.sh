@@ -12,9 +12,9 @@ need_tools Xvfb xdotool python3
 start_xvfb 1280x1024
 cd "$work" || exit 1
 conf=$XDG_CONFIG_HOME/zelmor/zelmor.conf
-# The window's size is $1 within a few seconds; sets $size.
+# The window's size is $1 within ten seconds (a busy machine opens it late); sets $size.
 size_is() {
-  for _ in $(seq 30); do
+  for _ in $(seq 100); do
     window=$(DISPLAY=$disp xdotool search --all --pid "$zpid" --name '^ZELMOR' 2>/dev/null | head -1)
     size=$(DISPLAY=$disp xdotool getwindowgeometry --shell "$window" 2>/dev/null |
       awk -F= '$1 == "WIDTH" { w = $2 } $1 == "HEIGHT" { h = $2 } END { print w "x" h }')
@@ -25,7 +25,7 @@ size_is() {
 }
 # Waits for the settings file to say $1.
 conf_says() {
-  for _ in $(seq 30); do grep -qx "$1" "$conf" 2>/dev/null && return 0; sleep 0.1; done
+  for _ in $(seq 100); do grep -qx "$1" "$conf" 2>/dev/null && return 0; sleep 0.1; done
   fail "zelmor.conf does not say '$1': $(cat "$conf" 2>/dev/null)"
 }
 # The loudest sample of the sound the window played into $1.
