@@ -6,6 +6,8 @@ set -u
 zelmor="$1"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# The player's own settings and files stay out of it.
+export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data"
 cd "$work"
 status=0
 fail() { echo "FAIL: $*"; status=1; }

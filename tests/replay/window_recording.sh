@@ -22,8 +22,8 @@ cleanup() {
   [ -n "${KEEP:-}" ] && echo "kept $work" || rm -rf "$work"
 }
 trap cleanup EXIT
-# The player's own settings stay out of it.
-export XDG_CONFIG_HOME="$work/config"
+# The player's own settings and files stay out of it.
+export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data"
 status=0
 fail() {
   echo "FAIL: $*"

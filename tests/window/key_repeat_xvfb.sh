@@ -31,6 +31,8 @@ fail() {
 }
 export LSAN_OPTIONS="suppressions=$src/tests/window/lsan.supp:print_suppressions=0"
 export SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0
+# The player's own settings and files stay out of it.
+export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data"
 
 # Holds x for 2 s at the name question on a server whose own repeat starts after $1 ms and comes every $2 ms.
 held_for_two_seconds() {

@@ -8,6 +8,8 @@ zelmor=$1
 src=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# The player's own settings and files stay out of it.
+export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data"
 export LSAN_OPTIONS="suppressions=$src/tests/window/lsan.supp:print_suppressions=0"
 status=0
 # The window on SDL's dummy display, stopped after two seconds at the title.
