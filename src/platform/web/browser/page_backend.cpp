@@ -328,13 +328,27 @@ void PageBackend::Present(int left, int top, int w, int h) {
 }
 
 // In play only the line, the marker and a cut change from frame to frame: the rows that did are found
-// and turned into canvas pixels, the rest of the page is left alone.
+// and turned into canvas pixels, the rest of the page is left alone. They go to the canvas in bands of a
+// few rows, each as wide as its changes, so that the line's newest segment and the oldest one it wipes
+// out are a few small rectangles, not the large one around both.
 void PageBackend::PaintGraphicsChanges(const Machine& m) {
-  int top = -1, bottom = -1, left = kScreenWidth, right = -1;
+  constexpr int kBandRows = 8;
+  int top = -1, left = kScreenWidth, right = -1;
+  const auto flush = [&](int end) {
+    if (top >= 0) Present(left, top, right - left + 1, end - top);
+    top = -1;
+    left = kScreenWidth;
+    right = -1;
+  };
   for (int y = 0; y < kScreenHeight; ++y) {
     const uint8_t* now = m.framebuffer + y * kScreenWidth;
     uint8_t* was = shown_->framebuffer + y * kScreenWidth;
-    if (std::memcmp(now, was, kScreenWidth) == 0) continue;
+    if (std::memcmp(now, was, kScreenWidth) == 0) {
+      flush(y);
+      continue;
+    }
+    if (top >= 0 && y - top == kBandRows) flush(y);
+    if (top < 0) top = y;
     uint32_t* row = rgba_.get() + y * kScreenWidth;
     for (int x = 0; x < kScreenWidth; ++x) {
       if (now[x] == was[x]) continue;
@@ -343,10 +357,8 @@ void PageBackend::PaintGraphicsChanges(const Machine& m) {
       left = std::min(left, x);
       right = std::max(right, x);
     }
-    if (top < 0) top = y;
-    bottom = y;
   }
-  if (top >= 0) Present(left, top, right - left + 1, bottom - top + 1);
+  flush(kScreenHeight);
 }
 
 const int16_t* PageBackend::RenderAudio(int frames) {

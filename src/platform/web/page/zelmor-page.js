@@ -12,7 +12,9 @@
   const stage = document.getElementById('stage');
   const view = document.getElementById('view');
   const screen = document.getElementById('screen');
-  const screenContext = screen.getContext('2d', { alpha: false });
+  // Desynchronized: what the program puts into the canvas goes to the screen without a copy of the whole
+  // canvas for every frame of the page, a large part of the browser's work in play.
+  const screenContext = screen.getContext('2d', { alpha: false, desynchronized: true });
   const card = document.getElementById('card');
   const message = document.getElementById('message');
   const note = document.getElementById('note');
