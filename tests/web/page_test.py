@@ -335,12 +335,19 @@ def phone_game(args, shots, url, work, texts):
         shots.take_of(browser, "p1-title")
         x, y = centre(picture)
 
-        browser.tap(x, y)
-        check(browser.wait_for("zelmor.state().mode === 'graphics' || zelmor.state().cursor[1] > 1", 30),
+        def tap_until(done):
+            """Taps until `done` holds: a tap while a screen is still being revealed gives nothing, the next
+            one, once the screen waits, does."""
+            for _ in range(10):
+                browser.tap(x, y)
+                if browser.evaluate(f"new Promise(ok => setTimeout(() => ok(!!({done})), 500))"):
+                    return True
+            return False
+
+        check(tap_until("zelmor.state().mode === 'graphics' || zelmor.state().game.LastKey === 32"),
               "phone: a tap on the title is its Space")
         check(wait_for_text(browser, texts["sign_in"], 60), "phone: the sign-in form, as headless")
-        browser.tap(x, y)
-        check(browser.wait_for("document.activeElement === document.getElementById('typing')", 10),
+        check(tap_until("document.activeElement === document.getElementById('typing')"),
               "phone: a tap on the form puts the focus on the text field (the phone's keyboard)")
         # The speed is mistyped and put right with the keyboard's Backspace.
         for step in ("ann", "Enter", "1O", "Backspace", "0", "Enter", "y", "Enter"):
@@ -383,8 +390,7 @@ def phone_game(args, shots, url, work, texts):
         shots.take_of(browser, "p4-end-menu")
         browser.tap(*n)
         check(wait_for_text(browser, texts["farewell"], 30), "phone: the Esc button and N: the farewell")
-        tap()
-        check(browser.wait_for("zelmor.page.exit !== undefined", 30) and
+        check(tap_until("zelmor.page.exit !== undefined") and
               browser.evaluate("zelmor.page.exit") == {"exitCode": 0, "reason": "halt", "problem": ""},
               "phone: a tap past the farewell ends the game")
         check(ended_outside(browser), "phone: the end is said below the picture, not over the farewell")
