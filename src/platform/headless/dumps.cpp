@@ -6,6 +6,7 @@
 #include "platform/host/state_json.h"
 #include "platform/media/png_writer.h"
 #include "platform/media/wav_writer.h"
+#include "platform/host/utf8_path.h"
 
 namespace zelmor {
 
@@ -27,7 +28,7 @@ int64_t WavStartMicros(int64_t clockMicros, int64_t wavSeconds) {
 
 bool WriteDumps(const std::string& dir, const ProgramEnd& end, int64_t clockMicros, const Machine& machine,
                 const ProgramHooks& hooks, int64_t wavSeconds, std::string& error) {
-  const auto path = [&](const char* name) { return (std::filesystem::path(dir) / name).string(); };
+  const auto path = [&](const char* name) { return NameOf(PathOf(dir) / name); };
   const std::string state = StateJson(end, clockMicros, machine, hooks);
   const int64_t wavStart = WavStartMicros(clockMicros, wavSeconds);
   struct Step {

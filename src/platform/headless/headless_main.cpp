@@ -16,6 +16,7 @@
 #include "platform/pc/machine.h"
 #include "platform/host/player_folders.h"
 #include "platform/host/program.h"
+#include "platform/host/utf8_path.h"
 #include "platform/host/whole_file.h"
 
 namespace zelmor {
@@ -168,9 +169,9 @@ int RunHeadless(int argc, char** argv, const ProgramHooks& hooks) {
   if (!options.dumpDir.empty()) {
     std::error_code failure;
     // Named from where the run was started, whatever the data folder.
-    options.dumpDir = std::filesystem::absolute(options.dumpDir, failure).string();
-    std::filesystem::create_directories(options.dumpDir, failure);
-    if (!std::filesystem::is_directory(options.dumpDir)) {
+    options.dumpDir = NameOf(std::filesystem::absolute(PathOf(options.dumpDir), failure));
+    std::filesystem::create_directories(PathOf(options.dumpDir), failure);
+    if (!std::filesystem::is_directory(PathOf(options.dumpDir), failure)) {
       Complain("cannot make the dump directory " + options.dumpDir);
       return kUsageError;
     }
