@@ -4,55 +4,15 @@
 
 #include <algorithm>
 #include <bit>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
-#include <thread>
-
-#if defined(__unix__)
-#include <fcntl.h>
-#include <glob.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-#endif
 
 namespace zelmor {
 
 namespace {
 
 constexpr int kPixelCount = kScreenWidth * kScreenHeight;
-
-// Whether the renderer is OpenGL rasterised on the CPU (Mesa's llvmpipe or softpipe).
-bool RendersOnSoftwareGl(SDL_Renderer* renderer) {
-  SDL_RendererInfo info{};
-  if (SDL_GetRendererInfo(renderer, &info) != 0 || info.name == nullptr) return false;
-  const std::string_view name = info.name;
-  if (name.substr(0, 6) != "opengl") return false;
-  // The renderer's context is current on this thread once it exists.
-  using GetString = const unsigned char* (*)(unsigned int);
-  constexpr unsigned int kGlRenderer = 0x1F01;
-  const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
-  const unsigned char* text = getString != nullptr ? getString(kGlRenderer) : nullptr;
-  if (text == nullptr) return false;
-  const std::string_view gl = reinterpret_cast<const char*>(text);
-  return gl.find("llvmpipe") != std::string_view::npos || gl.find("softpipe") != std::string_view::npos ||
-         gl.find("Software Rasterizer") != std::string_view::npos;
-}
-
-#if defined(__linux__)
-// Whether any device a graphics card's driver draws through is there.
-bool HasGraphicsDevice() {
-  for (const char* pattern : {"/dev/dri/*", "/dev/nvidia[0-9]*"}) {
-    glob_t found{};
-    const bool any = glob(pattern, 0, nullptr, &found) == 0 && found.gl_pathc > 0;
-    globfree(&found);
-    if (any) return true;
-  }
-  return false;
-}
-#endif
 
 // The first and the last byte in which two rows of the screen differ (they do differ), eight at a time.
 uint64_t Word(const uint8_t* p) {
@@ -94,50 +54,20 @@ bool TakesOurPixels(const SDL_Surface* surface) {
 
 }  // namespace
 
-bool OpenGlDrawnByCpu() {
-#if defined(__unix__)
-  std::fflush(nullptr);
-  const pid_t child = fork();
-  if (child < 0) return false;
-  if (child == 0) {
-    // The child opens a hidden window with the renderer SDL would take, looks, and ends at once (without
-    // the exit handlers of the parent's program).
-    const int null = open("/dev/null", O_WRONLY);
-    if (null >= 0) dup2(null, STDERR_FILENO);
-    int verdict = 2;
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
-      SDL_Window* window = SDL_CreateWindow("", 0, 0, 64, 64, SDL_WINDOW_HIDDEN);
-      SDL_Renderer* renderer = window != nullptr ? SDL_CreateRenderer(window, -1, 0) : nullptr;
-      if (renderer != nullptr) verdict = RendersOnSoftwareGl(renderer) ? 1 : 0;
-    }
-    _exit(verdict);
-  }
-  // A driver that hangs does not hold the game up for long.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  int status = 0;
-  while (waitpid(child, &status, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      kill(child, SIGKILL);
-      waitpid(child, &status, 0);
-      return false;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return WIFEXITED(status) && WEXITSTATUS(status) == 1;
-#else
-  return false;
-#endif
-}
-
-Painting ChoosePainting() {
-  if (const char* asked = std::getenv("SDL_RENDER_DRIVER"); asked != nullptr) {
-    return std::string_view(asked) == "software" ? Painting::WindowSurface : Painting::Renderer;
-  }
-#if defined(__linux__)
-  // Without a graphics device every OpenGL is drawn by the CPU: no need to try one.
-  if (!HasGraphicsDevice()) return Painting::WindowSurface;
-#endif
-  return OpenGlDrawnByCpu() ? Painting::WindowSurface : Painting::Renderer;
+bool RendersOnSoftwareGl(SDL_Renderer* renderer) {
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(renderer, &info) != 0 || info.name == nullptr) return false;
+  const std::string_view name = info.name;
+  if (name.substr(0, 6) != "opengl") return false;
+  // The renderer's context is current on this thread once it exists.
+  using GetString = const unsigned char* (*)(unsigned int);
+  constexpr unsigned int kGlRenderer = 0x1F01;
+  const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  const unsigned char* text = getString != nullptr ? getString(kGlRenderer) : nullptr;
+  if (text == nullptr) return false;
+  const std::string_view gl = reinterpret_cast<const char*>(text);
+  return gl.find("llvmpipe") != std::string_view::npos || gl.find("softpipe") != std::string_view::npos ||
+         gl.find("Software Rasterizer") != std::string_view::npos;
 }
 
 void FindChanges(const uint8_t* before, const uint8_t* now, ScreenChanges& changes, const ChangedRows& rows) {

@@ -31,12 +31,16 @@ enum class Painting { WindowSurface, Renderer };
 // Decides before the window opens, without loading any graphics driver into this process: the window's own
 // surface when the user asked for SDL's software renderer (SDL_RENDER_DRIVER=software) or when OpenGL
 // would be drawn by the CPU anyway (no graphics device, or a driver that rasterises on the CPU), else an
-// SDL renderer.
+// SDL renderer; on Windows the window's surface unless the user names a renderer (painting_choice.cpp,
+// painting_choice_windows.cpp).
 Painting ChoosePainting();
 
 // Whether OpenGL in a window of this desktop is drawn by the CPU, found out in a child process so that no
 // driver's threads or memory stay behind here. False when it cannot be found out.
 bool OpenGlDrawnByCpu();
+
+// Whether the renderer is OpenGL rasterised on the CPU (Mesa's llvmpipe or softpipe).
+bool RendersOnSoftwareGl(SDL_Renderer* renderer);
 
 // The changed parts of a 640x350 screen: in each band of rows, one rectangle around each cluster of
 // changes (parts further apart than kGapPixels stay apart, up to kRectsPerBand of them).
