@@ -19,6 +19,7 @@ int main(int argc, char** argv) {
   (void)argv;
   return zelmor::RunWeb(hooks);  // in a browser the page is the only front end
 #else
+  zelmor::ConnectStandardStreams();
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
       std::fputs(zelmor::UsageText(zelmor::kHighScoreFileName).c_str(), stdout);

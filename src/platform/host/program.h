@@ -30,6 +30,11 @@ int RunHeadless(int argc, char** argv, const ProgramHooks& hooks);
 int RunWindow(int argc, char** argv, const ProgramHooks& hooks);
 int RunWeb(const ProgramHooks& hooks);
 
+// Called first by main: where the host does not connect the program's standard output and error to the
+// console it was started from by itself (a window program on Windows), connects them, so that --help and
+// the error messages are seen there; with the streams sent to a file or a pipe nothing changes.
+void ConnectStandardStreams();
+
 // The text for --help, covering both backends; with `dataFile` (the game's file) it ends with the data
 // folder a window started from the current folder would use.
 std::string UsageText(std::string_view dataFile = {});
