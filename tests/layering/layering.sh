@@ -9,7 +9,8 @@
 #   the game (shell gfx play scores timer)  itself and the PC's services: pc/console.h clock.h keyboard.h,
 #                   graphics/graph.h, dos/program_end.h text_files.h; host/json.h for its state's dump
 #   main.cpp        the game and host/program.h
-# SDL is seen only in sdl/, the browser (emscripten) only in web/, libpng only in media/.
+# SDL is seen only in sdl/, the browser (emscripten) only in web/, libpng only in media/, and Windows' own
+# headers only in the Windows halves of files (NAME_windows.cpp).
 set -u
 src="$2/src"
 status=0
@@ -53,5 +54,7 @@ web=$(grep -rlE '#include *<emscripten' "$src" | grep -v "^$src/platform/web/" |
 if [ -n "$web" ]; then echo "emscripten included outside src/platform/web:"; echo "$web"; status=1; fi
 png=$(grep -rlE '#include *<png\.h>' "$src" | grep -v "^$src/platform/media/" || true)
 if [ -n "$png" ]; then echo "libpng included outside src/platform/media:"; echo "$png"; status=1; fi
+windows=$(grep -rlE '#include *<(windows|io|shlobj)\.h>' "$src" | grep -v '_windows\.cpp$' || true)
+if [ -n "$windows" ]; then echo "Windows' headers included outside the Windows halves (NAME_windows.cpp):"; echo "$windows"; status=1; fi
 if [ $status -eq 0 ]; then echo "layers are clean"; else echo "(docs/layers.md says which layer may include which)"; fi
 exit $status

@@ -20,6 +20,7 @@
 #include "platform/pc/machine.h"
 #include "platform/host/program.h"
 #include "platform/dos/program_end.h"
+#include "test_host.h"
 
 namespace zelmor {
 namespace {
@@ -74,16 +75,17 @@ int RunInWindow(void (*program)(), std::vector<const char*> args = {}) {
 class WindowBackendTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    test_host::SetEnv("SDL_VIDEODRIVER", "offscreen");
+    test_host::SetEnv("SDL_AUDIODRIVER", "dummy");
     // Painted in software: the OpenGL drivers leave allocations behind that LeakSanitizer cannot place.
-    setenv("SDL_RENDER_DRIVER", "software", 1);
-    setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);
+    test_host::SetEnv("SDL_RENDER_DRIVER", "software");
+    test_host::SetEnv("SDL_FRAMEBUFFER_ACCELERATION", "0");
     home_ = std::filesystem::current_path();
-    char pattern[] = "/tmp/zelmor-window-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    setenv("XDG_CONFIG_HOME", (dir_ / "config").c_str(), 1);  // the player's own settings stay out of it
+    dir_ = test_host::ScratchFolder("zelmor-window");
+    ASSERT_FALSE(dir_.empty());
+    // The player's own settings stay out of it.
+    test_host::SetEnv("XDG_CONFIG_HOME", (dir_ / "config").string().c_str());
+    test_host::SetEnv("APPDATA", (dir_ / "config").string().c_str());
     std::filesystem::current_path(dir_);
   }
   void TearDown() override {
@@ -162,7 +164,7 @@ TEST_F(WindowBackendTest, WipeFramesAndWaitsWithGraphicsShown) {
 }
 
 TEST_F(WindowBackendTest, WithoutAWindowTheProgramFindsNoGraphics) {
-  setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
+  test_host::SetEnv("SDL_VIDEODRIVER", "no-such-driver");
   const int status = RunInWindow([] {
     int driver = Detect, mode = 0;
     InitGraph(driver, mode, "");

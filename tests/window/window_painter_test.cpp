@@ -16,6 +16,7 @@
 #include "platform/pc/machine.h"
 #include "platform/sdl/letterbox.h"
 #include "platform/sdl/picture_scaler.h"
+#include "test_host.h"
 
 namespace zelmor {
 namespace {
@@ -51,7 +52,7 @@ TEST(FindChanges, GivesARectangleAroundEachClusterOfChangesInABandOfRows) {
 class WindowPainterTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    test_host::SetEnv("SDL_VIDEODRIVER", "offscreen");
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
     window_ = SDL_CreateWindow("test", 0, 0, 1280, 960, 0);
     ASSERT_NE(window_, nullptr);
@@ -165,13 +166,16 @@ int Threads() {
 }
 
 TEST(ChoosePainting, TheUsersRendererWinsAndALookAtOpenGlLeavesNothingBehind) {
-  setenv("SDL_RENDER_DRIVER", "software", 1);
+  test_host::SetEnv("SDL_RENDER_DRIVER", "software");
   EXPECT_EQ(ChoosePainting(), Painting::WindowSurface);
-  setenv("SDL_RENDER_DRIVER", "opengl", 1);
+  test_host::SetEnv("SDL_RENDER_DRIVER", "opengl");
   EXPECT_EQ(ChoosePainting(), Painting::Renderer);
-  unsetenv("SDL_RENDER_DRIVER");
+  test_host::UnsetEnv("SDL_RENDER_DRIVER");
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows paints the window's surface without looking at OpenGL in another process";
+#endif
   // Whatever OpenGL this machine has, looking at it happens in another process.
-  setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  test_host::SetEnv("SDL_VIDEODRIVER", "offscreen");
   const int before = Threads();
   OpenGlDrawnByCpu();
   EXPECT_EQ(Threads(), before);

@@ -17,8 +17,8 @@
 #include <filesystem>
 #include <random>
 #include <string>
-#include <unistd.h>
 #include <utility>
+#include <vector>
 
 #include "platform/dos/program_end.h"
 #include "platform/headless/headless_backend.h"
@@ -111,8 +111,8 @@ bool RunOne(const Options& options, int index, std::mt19937_64& seeds) {
     const std::filesystem::path kept =
         std::filesystem::path(options.keepDir) / ("soak-fault-" + std::to_string(index) + ".replay");
     std::filesystem::copy_file(recording, kept, std::filesystem::copy_options::overwrite_existing);
-    std::fprintf(stderr, "  the run is kept in %s (game seed %u): zelmor_soak --replay %s\n", kept.c_str(), gameSeed,
-                 kept.c_str());
+    std::fprintf(stderr, "  the run is kept in %s (game seed %u): zelmor_soak --replay %s\n", kept.string().c_str(),
+                 gameSeed, kept.string().c_str());
   }
   return true;
 }
@@ -199,6 +199,24 @@ bool ParseOptions(int argc, char** argv, Options& options) {
   return true;
 }
 
+// A new, empty folder of the soak's own under the system's temporary folder, that only its owner may
+// enter; empty where none could be made.
+std::filesystem::path ScratchFolder() {
+  namespace fs = std::filesystem;
+  std::error_code failure;
+  const fs::path temp = fs::temp_directory_path(failure);
+  std::random_device entropy;
+  for (int attempt = 0; !failure && attempt < 100; ++attempt) {
+    char name[32];
+    std::snprintf(name, sizeof name, "zelmor-soak-%08x", static_cast<unsigned>(entropy()));
+    if (fs::create_directory(temp / name, failure)) {
+      fs::permissions(temp / name, fs::perms::owner_all, failure);
+      return temp / name;
+    }
+  }
+  return {};
+}
+
 }  // namespace
 
 int Main(int argc, char** argv) {
@@ -209,12 +227,12 @@ int Main(int argc, char** argv) {
   options.keepDir = fs::absolute(options.keepDir).string();
   if (!options.replay.empty()) options.replay = fs::absolute(options.replay).string();
   // The runs play in a scratch folder of their own, where their high-score file lives.
-  char pattern[] = "/tmp/zelmor-soak-XXXXXX";
-  if (mkdtemp(pattern) == nullptr) {
-    std::perror("zelmor_soak: a scratch folder");
+  const fs::path scratch = ScratchFolder();
+  if (scratch.empty()) {
+    std::fprintf(stderr, "zelmor_soak: no scratch folder could be made under %s\n",
+                 fs::temp_directory_path(failure).string().c_str());
     return 2;
   }
-  const fs::path scratch = pattern;
   const fs::path home = fs::current_path();
   fs::current_path(scratch);
   const auto start = std::chrono::steady_clock::now();
