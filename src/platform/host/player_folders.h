@@ -15,6 +15,10 @@ std::string PlayerDataHome();
 // The player's settings folder: $XDG_CONFIG_HOME/zelmor, or ~/.config/zelmor.
 std::string PlayerSettingsHome();
 
+// How this system names the player's data folder, as --help says it.
+std::string_view PlayerDataHomeRule();
+// (player_homes_posix.cpp; on Windows, player_homes_windows.cpp: both folders are %APPDATA%\zelmor.)
+
 // The folder a run keeps its files in: `given` (--data-dir) when not empty; else, for the window, the
 // current folder when it already holds `dataFile` (a game folder, as on DOS), otherwise PlayerDataHome();
 // a headless run keeps the current folder. Empty: the current folder, nothing to enter.

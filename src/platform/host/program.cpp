@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "platform/host/player_folders.h"
+#include "platform/host/utf8_path.h"
 
 namespace zelmor {
 
@@ -92,7 +93,7 @@ See docs/headless.md.
 The data folder keeps the high-score file zelmrec.dta (the seven best results, made with seven
 default entries when it is missing) and the screenshots. It is the folder given with --data-dir; else,
 in the window, the current directory when it holds a zelmrec.dta (a game folder, as on DOS), otherwise
-$XDG_DATA_HOME/zelmor (~/.local/share/zelmor when XDG_DATA_HOME is unset), made on first use; headless
+@DATA_HOME@, made on first use; headless
 runs use the current directory. man zelmor tells the whole story.
 
 Exit status:
@@ -109,11 +110,12 @@ Exit status:
   N    the game's run-time error N, e.g. 5 when zelmrec.dta cannot be written, 106 when it holds a
        score that is not a number; the window shows the report with a line on what to do until a key
 )";
+  text.replace(text.find("@DATA_HOME@"), 11, PlayerDataHomeRule());
   if (!dataFile.empty()) {
     std::string folder = ChooseDataFolder({}, true, dataFile);
     if (folder.empty()) {
       std::error_code ec;
-      folder = std::filesystem::current_path(ec).string() + " (it holds " + std::string(dataFile) + ")";
+      folder = NameOf(std::filesystem::current_path(ec)) + " (it holds " + std::string(dataFile) + ")";
     }
     text += "\nStarted from here, the window keeps its files in " + folder + "\n";
   }

@@ -1,0 +1,30 @@
+// Where a player's folders are on Linux and the other POSIX desktops: the XDG base directories.
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/host/player_folders.h"
+
+namespace zelmor {
+
+namespace {
+
+// $VARIABLE/zelmor when it names an absolute folder, else ~/`fallback`/zelmor.
+std::string XdgFolder(const char* variable, const char* fallback) {
+  namespace fs = std::filesystem;
+  const char* base = std::getenv(variable);
+  if (base != nullptr && fs::path(base).is_absolute()) return (fs::path(base) / "zelmor").string();
+  const char* home = std::getenv("HOME");
+  return (fs::path(home != nullptr && *home != '\0' ? home : ".") / fallback / "zelmor").string();
+}
+
+}  // namespace
+
+std::string PlayerDataHome() { return XdgFolder("XDG_DATA_HOME", ".local/share"); }
+
+std::string PlayerSettingsHome() { return XdgFolder("XDG_CONFIG_HOME", ".config"); }
+
+std::string_view PlayerDataHomeRule() {
+  return "$XDG_DATA_HOME/zelmor (~/.local/share/zelmor when XDG_DATA_HOME is unset)";
+}
+
+}  // namespace zelmor
