@@ -1,11 +1,11 @@
 #include "platform/sdl/audio.h"
 
 #include <SDL2/SDL.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <optional>
+
+#include "platform/sdl/quiet_stderr.h"
 
 namespace zelmor {
 
@@ -13,31 +13,6 @@ namespace {
 
 constexpr int kSampleRate = 44100;
 constexpr int kBufferSamples = 512;  // about 12 ms
-
-// The sound libraries SDL tries in turn print their own complaints on standard error when they find no
-// device (the ALSA library eight lines of them); while the device is looked for, standard error goes
-// nowhere, and the one line that matters is the game's own.
-class QuietStandardError {
- public:
-  QuietStandardError() {
-    std::fflush(stderr);
-    saved_ = dup(STDERR_FILENO);
-    const int nowhere = open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (saved_ >= 0 && nowhere >= 0) dup2(nowhere, STDERR_FILENO);
-    if (nowhere >= 0) close(nowhere);
-  }
-  ~QuietStandardError() {
-    if (saved_ < 0) return;
-    std::fflush(stderr);
-    dup2(saved_, STDERR_FILENO);
-    close(saved_);
-  }
-  QuietStandardError(const QuietStandardError&) = delete;
-  QuietStandardError& operator=(const QuietStandardError&) = delete;
-
- private:
-  int saved_ = -1;
-};
 
 }  // namespace
 
