@@ -13,6 +13,7 @@
 #include "platform/pc/console.h"
 #include "platform/pc/keyboard.h"
 #include "platform/sdl/controllers.h"
+#include "test_host.h"
 
 namespace zelmor {
 namespace {
@@ -105,14 +106,16 @@ void PlayAVirtualController() {
 }
 
 TEST(Controllers, AVirtualControllerPluggedInWhileTheWindowRunsSteersAndTypes) {
-  setenv("SDL_VIDEODRIVER", "offscreen", 1);
-  setenv("SDL_AUDIODRIVER", "dummy", 1);
-  setenv("SDL_RENDER_DRIVER", "software", 1);
-  setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);
+  test_host::SetEnv("SDL_VIDEODRIVER", "offscreen");
+  test_host::SetEnv("SDL_AUDIODRIVER", "dummy");
+  test_host::SetEnv("SDL_RENDER_DRIVER", "software");
+  test_host::SetEnv("SDL_FRAMEBUFFER_ACCELERATION", "0");
   const std::filesystem::path home = std::filesystem::current_path();
-  char pattern[] = "/tmp/zelmor-pads-XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  setenv("XDG_CONFIG_HOME", (std::filesystem::path(pattern) / "config").c_str(), 1);
+  const std::filesystem::path pattern = test_host::ScratchFolder("zelmor-pads");
+  ASSERT_FALSE(pattern.empty());
+  // The player's own settings stay out of it.
+  test_host::SetEnv("XDG_CONFIG_HOME", (pattern / "config").string().c_str());
+  test_host::SetEnv("APPDATA", (pattern / "config").string().c_str());
   std::filesystem::current_path(pattern);
   const char* args[] = {"zelmor", "--mute", "--data-dir", "."};
   ProgramHooks hooks;
