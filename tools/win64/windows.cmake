@@ -66,12 +66,18 @@ foreach(program zelmor zelmor_soak)
        FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 endforeach()
 set(ZELMOR_TEST_PROGRAM ${CMAKE_BINARY_DIR}/wine-bin/zelmor)
+set(ZELMOR_TEST_ENVIRONMENT ZELMOR_TEST_HOST=windows)  # for the parts of a script that Windows lacks
 
 # The test scripts that concern the Linux program alone, each with the reason it does not run here.
 set(ZELMOR_NOT_ON_WINDOWS_package.install
     "it installs the Linux program with cmake --install; the Windows program is packed as a zip")
+set(ZELMOR_NOT_ON_WINDOWS_scores.read_only_mount "it plays a read-only mount, which is Linux's (unshare -m)")
 set(ZELMOR_NOT_ON_WINDOWS_web.page "it builds and plays the web page, which is the same on every system")
 set(ZELMOR_NOT_ON_WINDOWS_replay.window_recording
-    "it closes the window with SIGTERM, which SDL takes as the window's close on POSIX only")
+    "it stops the window with SIGTERM, which Windows does not have (under wine the signal ends the program at once)")
 set(ZELMOR_NOT_ON_WINDOWS_window.pause_xvfb
-    "it closes the window with SIGTERM, which SDL takes as the window's close on POSIX only")
+    "it stops the window with SIGTERM, which Windows does not have (under wine the signal ends the program at once)")
+set(ZELMOR_NOT_ON_WINDOWS_window.data_folder_xvfb
+    "it checks the XDG folders of Linux; tools/windows test checks the Windows data folder, %APPDATA%\\zelmor")
+set(ZELMOR_NOT_ON_WINDOWS_window.key_repeat_xvfb
+    "it stops the window with SIGTERM, which Windows does not have (under wine the signal ends the program at once)")
