@@ -10,6 +10,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "test_host.h"
+
 namespace zelmor {
 namespace {
 
@@ -18,9 +20,8 @@ namespace fs = std::filesystem;
 class SettingsFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/zelmor-settings-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
+    dir_ = test_host::ScratchFolder("zelmor-settings");
+    ASSERT_FALSE(dir_.empty());
     path_ = (dir_ / "config" / "zelmor" / "zelmor.conf").string();
   }
   void TearDown() override { fs::remove_all(dir_); }
@@ -102,7 +103,7 @@ TEST_F(SettingsFileTest, ABrokenOrUnreadableFileGivesOneWarningAndTheDefaultsAnd
   fs::remove(path_);
   Put("volume = 10\n");
   ::chmod(path_.c_str(), 0);
-  if (std::ifstream(path_).good()) GTEST_SKIP() << "running as root: every file can be read";
+  if (std::ifstream(path_).good()) GTEST_SKIP() << "every file can be read here (as root, or on Windows)";
   EXPECT_FALSE(LoadSettings(path_, warning).writable);
   EXPECT_NE(warning.find("cannot be read"), std::string::npos) << warning;
 }

@@ -1,7 +1,5 @@
 #include "platform/sdl/settings.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -14,6 +12,8 @@
 #include <string_view>
 
 #include "platform/host/player_folders.h"
+#include "platform/host/utf8_path.h"
+#include "platform/sdl/settings_store.h"
 
 namespace zelmor {
 
@@ -132,7 +132,7 @@ std::string Broken(const std::string& path, const std::string& why) {
 
 }  // namespace
 
-std::string SettingsPath() { return (std::filesystem::path(PlayerSettingsHome()) / "zelmor.conf").string(); }
+std::string SettingsPath() { return NameOf(PathOf(PlayerSettingsHome()) / "zelmor.conf"); }
 
 SettingsFile LoadSettings(const std::string& path, std::string& warning) {
   namespace fs = std::filesystem;
@@ -140,7 +140,7 @@ SettingsFile LoadSettings(const std::string& path, std::string& warning) {
   SettingsFile file;
   file.path = path;
   std::error_code ec;
-  const fs::file_status status = fs::status(path, ec);
+  const fs::file_status status = fs::status(PathOf(path), ec);
   if (status.type() == fs::file_type::not_found) return file;
   auto broken = [&](const std::string& why) {
     warning = Broken(path, why);
@@ -150,7 +150,7 @@ SettingsFile LoadSettings(const std::string& path, std::string& warning) {
     return defaults;
   };
   if (status.type() != fs::file_type::regular) return broken("not a file");
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(PathOf(path), std::ios::binary);
   if (!in) return broken(std::string("cannot be read (") + std::strerror(errno) + ")");
   std::string text(kLargestFile + 1, '\0');
   in.read(text.data(), static_cast<std::streamsize>(text.size()));
@@ -208,33 +208,7 @@ bool SaveSettings(SettingsFile& file, std::string& error) {
             ValueText(kKeys[k].key, file.values) + "\n";
   }
 
-  std::error_code ec;
-  fs::path target = file.path;
-  if (fs::is_symlink(target, ec)) target = fs::weakly_canonical(target, ec);  // the file it points to
-  if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
-  std::string temp = target.string() + ".new-XXXXXX";
-  const int fd = ::mkstemp(temp.data());
-  if (fd < 0) {
-    error = "cannot write " + file.path + ": " + std::strerror(errno);
-    return false;
-  }
-  ::fchmod(fd, 0644);
-  bool ok = true;
-  for (std::size_t done = 0; ok && done < text.size();) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    ok = n > 0;
-    if (ok) done += static_cast<std::size_t>(n);
-  }
-  if (ok) ok = ::fsync(fd) == 0;
-  const int saved = errno;
-  ok = ::close(fd) == 0 && ok;
-  if (ok) ok = ::rename(temp.c_str(), target.c_str()) == 0;
-  if (!ok) {
-    error = "cannot write " + file.path + ": " + std::strerror(errno != 0 ? errno : saved);
-    ::unlink(temp.c_str());
-    return false;
-  }
+  if (!WriteSettingsText(file.path, text, error)) return false;
   // The lines now in the file, for the next change.
   file.lines.clear();
   std::istringstream written(text);
