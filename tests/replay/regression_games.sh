@@ -62,7 +62,7 @@ if [ -x "$soak" ]; then
       echo "$out" | head -20
       status=1
     fi
-    shown+=" $(echo "$out" | sed -n 's/^[^ ]* ([0-9]* virtual s)://p')"
+    shown+=" $(echo "$out" | tr -d '\r' | sed -n 's/^[^ ]* ([0-9]* virtual s)://p')"  # (Windows ends lines in CR LF)
   done
   for what in $required; do
     [[ " $shown " == *" $what "* ]] || { echo "FAIL: no regression game shows $what any more"; status=1; }

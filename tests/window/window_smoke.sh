@@ -51,7 +51,7 @@ DISPLAY=$disp xdotool getdisplaygeometry >/dev/null 2>&1 || fail "Xvfb did not s
 # the screen: sets $window, or fails with the words given.
 window_shows_title() {
   window=""
-  for _ in $(seq 100); do
+  for _ in $(seq 300); do  # up to 30 s: a loaded machine, or wine starting the Windows program
     window=$(DISPLAY=$disp xdotool search --name '^ZELMOR$' 2>/dev/null | head -1)
     [ -n "$window" ] && break
     kill -0 "$zpid" 2>/dev/null || break
@@ -88,7 +88,10 @@ zpid=""
 [ -s stdout ] && fail "printed on standard output: $(head -c 200 stdout)"
 
 # SIGTERM and SIGINT end it as closing the window does, with the signal's conventional status and a line.
-for sig in TERM:143 INT:130; do
+# (Windows has no such signals to send to a window program: its test runs leave them out.)
+signals="TERM:143 INT:130"
+[ "${ZELMOR_TEST_HOST:-}" = windows ] && { echo "skipped on Windows: SIGTERM and SIGINT"; signals=""; }
+for sig in $signals; do
   DISPLAY=$disp "$zelmor" --scale 1 >stdout 2>stderr &
   zpid=$!
   window_shows_title " before SIG${sig%:*}"
