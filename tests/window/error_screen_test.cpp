@@ -23,7 +23,11 @@ TEST(RunErrorAdvice, NamesTheFileItsFolderAndWhatToDo) {
   } cases[] = {
       {5, "zelmrec.dta", "zelmrec.dta in /home/ann/.local/share/zelmor cannot be written: make it writable, or play with --data-dir DIR."},
       {106, "zelmrec.dta", "zelmrec.dta in /home/ann/.local/share/zelmor is damaged: move it away for a new table"},
+#ifdef _WIN32
+      {101, "E:\\stick\\zelmrec.dta", "zelmrec.dta in E:\\stick could not be written whole: free some space"},
+#else
       {101, "/media/stick/zelmrec.dta", "zelmrec.dta in /media/stick could not be written whole: free some space"},
+#endif
       {204, "", "Start the game again"},
   };
   for (const Case& c : cases) {

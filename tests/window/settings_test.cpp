@@ -24,7 +24,11 @@ class SettingsFileTest : public ::testing::Test {
     ASSERT_FALSE(dir_.empty());
     path_ = (dir_ / "config" / "zelmor" / "zelmor.conf").string();
   }
-  void TearDown() override { fs::remove_all(dir_); }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::permissions(path_, fs::perms::owner_all, ignored);  // a read-only file cannot be removed on Windows
+    fs::remove_all(dir_);
+  }
   void Put(const std::string& text) {
     fs::create_directories(fs::path(path_).parent_path());
     std::ofstream(path_, std::ios::binary) << text;

@@ -133,7 +133,11 @@ if ! ldd "$zelmor" | grep -q libasan; then
   if [ ! -e /dev/dri ] && ! ls /dev/nvidia[0-9]* >/dev/null 2>&1; then
     grep -Eq 'lib(GL|GLX|EGL|gallium|LLVM)' "/proc/$zpid/maps" && fail "an OpenGL driver was loaded"
     threads=$(awk '$1 == "Threads:" { print $2 }' "/proc/$zpid/status")
-    [ "$threads" -le 3 ] || fail "$threads threads, not the program's two and the sound's"
+    if [ "${ZELMOR_TEST_HOST:-}" = windows ]; then
+      echo "skipped on Windows: the count of threads (wine runs threads of its own)"
+    else
+      [ "$threads" -le 3 ] || fail "$threads threads, not the program's two and the sound's"
+    fi
   fi
   kill "$zpid"; wait "$zpid" 2>/dev/null; zpid=""
 fi

@@ -66,7 +66,9 @@ foreach(program zelmor zelmor_soak)
        FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 endforeach()
 set(ZELMOR_TEST_PROGRAM ${CMAKE_BINARY_DIR}/wine-bin/zelmor)
-set(ZELMOR_TEST_ENVIRONMENT ZELMOR_TEST_HOST=windows)  # for the parts of a script that Windows lacks
+# The test scripts: the parts Windows lacks are left out, and each X display's windows get a wine prefix
+# of their own (tools/win64/wine-run).
+set(ZELMOR_TEST_ENVIRONMENT ZELMOR_TEST_HOST=windows ZELMOR_WINE_PREFIX_PER_DISPLAY=1)
 
 # The test scripts that concern the Linux program alone, each with the reason it does not run here.
 set(ZELMOR_NOT_ON_WINDOWS_package.install
@@ -79,5 +81,11 @@ set(ZELMOR_NOT_ON_WINDOWS_window.pause_xvfb
     "it stops the window with SIGTERM, which Windows does not have (under wine the signal ends the program at once)")
 set(ZELMOR_NOT_ON_WINDOWS_window.data_folder_xvfb
     "it checks the XDG folders of Linux; tools/windows test checks the Windows data folder, %APPDATA%\\zelmor")
+set(ZELMOR_NOT_ON_WINDOWS_window.settings_xvfb
+    "it looks for zelmor.conf in the XDG folders of Linux; on Windows it is in %APPDATA%\\zelmor")
+set(ZELMOR_NOT_ON_WINDOWS_window.window_fit_xvfb
+    "under wine the window takes the size of the screen wine's desktop first met, not of each new display")
+set(ZELMOR_NOT_ON_WINDOWS_window.pc_pause_xvfb
+    "it moves the focus between windows with xdotool, which wine's windows under Xvfb do not report")
 set(ZELMOR_NOT_ON_WINDOWS_window.key_repeat_xvfb
     "it stops the window with SIGTERM, which Windows does not have (under wine the signal ends the program at once)")
