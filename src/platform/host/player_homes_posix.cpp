@@ -1,6 +1,7 @@
 // Where a player's folders are on Linux and the other POSIX desktops: the XDG base directories.
 #include <cstdlib>
 #include <filesystem>
+#include <system_error>
 
 #include "platform/host/player_folders.h"
 
@@ -8,13 +9,19 @@ namespace zelmor {
 
 namespace {
 
-// $VARIABLE/zelmor when it names an absolute folder, else ~/`fallback`/zelmor.
+// $VARIABLE/zelmor when it names an absolute folder, else ~/`fallback`/zelmor. Always named whole: a run
+// goes into its data folder before the window writes its settings, so a relative name (no HOME) would
+// then point somewhere else.
 std::string XdgFolder(const char* variable, const char* fallback) {
   namespace fs = std::filesystem;
   const char* base = std::getenv(variable);
   if (base != nullptr && fs::path(base).is_absolute()) return (fs::path(base) / "zelmor").string();
   const char* home = std::getenv("HOME");
-  return (fs::path(home != nullptr && *home != '\0' ? home : ".") / fallback / "zelmor").string();
+  const fs::path given = home != nullptr && *home != '\0' ? fs::path(home) : fs::path(".");
+  std::error_code ec;
+  fs::path root = fs::absolute(given, ec);
+  if (ec) root = given;
+  return (root.lexically_normal() / fallback / "zelmor").string();
 }
 
 }  // namespace
