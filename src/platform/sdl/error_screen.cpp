@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "platform/sdl/keymap.h"
 #include "platform/sdl/window_backend.h"
 
 namespace zelmor {
@@ -122,13 +123,9 @@ void WindowBackend::ShowRunError(const ProgramEnd& end) {
         if (event.window.event == SDL_WINDOWEVENT_CLOSE) return;
         repaint_ = true;
         break;
-      case SDL_KEYDOWN: {
-        const SDL_Keycode sym = event.key.keysym.sym;
-        const bool modifier = sym == SDLK_LSHIFT || sym == SDLK_RSHIFT || sym == SDLK_LCTRL || sym == SDLK_RCTRL ||
-                              sym == SDLK_LALT || sym == SDLK_RALT || sym == SDLK_LGUI || sym == SDLK_RGUI;
-        if (event.key.repeat == 0 && !modifier) return;
+      case SDL_KEYDOWN:
+        if (event.key.repeat == 0 && !IsModifierKey(event.key.keysym.sym)) return;
         break;
-      }
       default: break;
     }
   }
