@@ -153,6 +153,16 @@ int64_t WaitsWhole(const Journal& j) { return j.waits - (j.inWait ? 1 : 0); }
            "(exit code %d)", what, LL(count), LL(r.endPolls), LL(r.endWaits), r.exitCode);
 }
 
+// The poll or wait numbered `count` begins; the recorded run ended after `recorded` of them. Past that end
+// the replay stops as the recorded run was stopped, or, when that run halted, reports a program that goes
+// on: one past the end only, as a run that halted may still have halted inside it (a Ctrl-Break seen by
+// ReadKey).
+void PastTheRecordedEnd(const Journal& j, const char* what, int64_t count, int64_t recorded) {
+  if (count <= recorded) return;
+  if (j.replay.endReason != EndReason::Halt) StopAsRecorded(j.replay);
+  if (count > recorded + 1) GoesOnPastTheEnd(j, what, count);
+}
+
 // The journal's watch on the PC, installed while recording or replaying.
 class JournalTap final : public InputTap {
  public:
@@ -180,11 +190,7 @@ void JournalTap::PollBegins(bool mayWait) {
   j.inPoll = true;
   if (j.mode != Mode::Replaying) return;
   const Replay& r = j.replay;
-  if (j.polls > r.endPolls) {
-    if (r.endReason != EndReason::Halt) StopAsRecorded(r);
-    // A run that halted may still have halted inside this poll (a Ctrl-Break seen by ReadKey).
-    if (j.polls > r.endPolls + 1) GoesOnPastTheEnd(j, "keyboard poll", j.polls);
-  }
+  PastTheRecordedEnd(j, "keyboard poll", j.polls, r.endPolls);
   if (mayWait && j.nextInput < r.inputs.size() && r.inputs[j.nextInput].polls < j.polls) {
     // A ReadKey that waited for this key when it was recorded: wait until it came.
     const Machine& m = TheMachine();
@@ -198,11 +204,7 @@ void JournalTap::WaitBegins() {
   ++j.waits;
   j.inWait = true;
   if (j.mode != Mode::Replaying) return;
-  const Replay& r = j.replay;
-  if (j.waits > r.endWaits) {
-    if (r.endReason != EndReason::Halt) StopAsRecorded(r);
-    if (j.waits > r.endWaits + 1) GoesOnPastTheEnd(j, "wait", j.waits);
-  }
+  PastTheRecordedEnd(j, "wait", j.waits, j.replay.endWaits);
 }
 
 // A replay never waits for a key: it ends if the recorded run ended waiting here, and reports a mismatch
