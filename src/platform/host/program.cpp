@@ -100,8 +100,8 @@ Exit status:
   0    every orderly end (Escape at the title, N in the end-of-game menu, level 10 done, the window
        closed; headless also the time limit reached or the keys used up)
   1    a key was awaited with no window to read it from
-  2    a bad command line, key script or replay, or a dump directory or recording that cannot be
-       made: nothing runs
+  2    a bad command line, key script or replay, or a dump directory, recording or data folder that
+       cannot be made: nothing runs
   3    the dumps or the recording could not be written whole
   4    a replay no longer matches the program
   130  the window stopped by SIGINT (the signal's number plus 128; said on standard error)
