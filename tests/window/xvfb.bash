@@ -49,6 +49,10 @@ start_xvfb() {
 # Starts the program with the arguments given, in the current folder, standard error to $work/stderr,
 # and waits for its window: sets $zpid and $window.
 start_zelmor() {
+  # A key that ended the last program can stay down in the server (its window went away between the
+  # press and the release xdotool sends); the server would repeat it into the next window, and an
+  # Escape ends that program at its title. Seen on a busy machine.
+  DISPLAY=$disp xdotool keyup Escape Return 2>/dev/null
   DISPLAY=$disp "$zelmor" "$@" >"$work/stdout" 2>"$work/stderr" &
   zpid=$!
   window=""
