@@ -65,7 +65,13 @@
       };
       pendingSleep = sleep;
       if (ms >= 0 && !sleep.atFrame && !document.hidden) timer = setTimeout(sleep.wake, ms);
-      requestFrame();
+      if (sleep.atFrame || ms < 0) {
+        requestFrame();
+      } else {
+        // A long wait (the title's cursor blinks): what the program drew goes to the canvas at once, once
+        // it has gone to sleep, with no animation frame asked for.
+        Promise.resolve().then(() => { if (!document.hidden) Module._zelmor_page_frame(); });
+      }
     },
 
     // Canvas pixels for each pixel of the picture, across and down (layout() sets them).
