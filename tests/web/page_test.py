@@ -398,10 +398,18 @@ def phone_game(args, shots, url, work, texts):
 
         browser.phone(915, 412)
         browser.wait_for("innerWidth === 915", 10)
-        picture, keys = rect(browser, "#screen"), rect(browser, "#keys")
-        check(picture[1] <= 1 and picture[3] >= 411 and abs(picture[2] - picture[0] - 549) <= 1 and
-              picture[2] <= keys[0] and keys[2] <= 915,
-              f"phone sideways: the picture as tall as the screen ({picture}), the buttons beside it ({keys})")
+
+        def sideways():
+            return (picture[1] <= 1 and picture[3] >= 411 and abs(picture[2] - picture[0] - 549) <= 1 and
+                    picture[2] <= keys[0] and keys[2] <= 915)
+        # The page lays itself out anew on the resize that follows the turn, a moment later on a busy machine.
+        for _ in range(50):
+            picture, keys = rect(browser, "#screen"), rect(browser, "#keys")
+            if sideways():
+                break
+            time.sleep(0.2)
+        check(sideways(), f"phone sideways: the picture as tall as the screen ({picture}), the buttons beside it "
+                          f"({keys})")
         shots.take_of(browser, "p6-sideways")
     finally:
         browser.close()
