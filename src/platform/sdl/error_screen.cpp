@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "platform/sdl/event_wait.h"
 #include "platform/sdl/keymap.h"
 #include "platform/sdl/window_backend.h"
 
@@ -115,18 +116,20 @@ void WindowBackend::ShowRunError(const ProgramEnd& end) {
     const bool blinked = Phase(now, kBlinkHalfMicros) != shownBlink_ || Phase(now, kCursorHalfMicros) != shownCursor_;
     if (visible && (blinked || repaint_)) Present(now);
     const int64_t wake = (now / kCursorHalfMicros + 1) * kCursorHalfMicros;
+    if (!WaitForEvents(window_, static_cast<int>(std::max<int64_t>(1, (wake - now + 999) / 1000)))) continue;
     SDL_Event event;
-    if (SDL_WaitEventTimeout(&event, static_cast<int>(std::max<int64_t>(1, (wake - now + 999) / 1000))) == 0) continue;
-    switch (event.type) {
-      case SDL_QUIT: return;
-      case SDL_WINDOWEVENT:
-        if (event.window.event == SDL_WINDOWEVENT_CLOSE) return;
-        repaint_ = true;
-        break;
-      case SDL_KEYDOWN:
-        if (event.key.repeat == 0 && !IsModifierKey(event.key.keysym.sym)) return;
-        break;
-      default: break;
+    while (SDL_PollEvent(&event) != 0) {
+      switch (event.type) {
+        case SDL_QUIT: return;
+        case SDL_WINDOWEVENT:
+          if (event.window.event == SDL_WINDOWEVENT_CLOSE) return;
+          repaint_ = true;
+          break;
+        case SDL_KEYDOWN:
+          if (event.key.repeat == 0 && !IsModifierKey(event.key.keysym.sym)) return;
+          break;
+        default: break;
+      }
     }
   }
 }

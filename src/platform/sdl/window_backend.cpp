@@ -13,6 +13,7 @@
 #include "platform/pc/keyboard.h"
 #include "platform/dos/program_end.h"
 #include "platform/pc/screen_render.h"
+#include "platform/sdl/event_wait.h"
 #include "platform/sdl/keymap.h"
 #include "platform/sdl/letterbox.h"
 #include "platform/sdl/screenshot.h"
@@ -25,8 +26,7 @@ namespace {
 
 // With nothing to show, the window and a wait for a key still look around this often.
 constexpr int64_t kIdleWakeMicros = 500000;
-// Frames that came this recently are likely to go on coming.
-constexpr int64_t kFramesFlowMicros = 200000;
+constexpr int64_t kNever = INT64_MAX;
 
 bool Phase(int64_t now, int64_t half) { return (now / half) % 2 == 0; }
 
@@ -110,13 +110,8 @@ ProgramEnd WindowBackend::Run(const ProgramHooks& hooks) {
   ProgramEnd end;
   std::thread program([&] {
     end = RunProgram(hooks);
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      programDone_ = true;
-    }
-    SDL_Event wake{};
-    wake.type = wakeEvent_;
-    SDL_PushEvent(&wake);
+    std::lock_guard<std::mutex> lock(mutex_);
+    programDone_ = true;  // the window looks once a frame while the program runs: it sees this within one
   });
   DisplayLoop();
   program.join();
@@ -150,7 +145,9 @@ void WindowBackend::HoldWhilePaused() {
   audio_.SpeakerChanged(stopped, 0);
   {
     std::unique_lock<std::mutex> lock(mutex_);
-    inputCame_.wait(lock, [this] { return !(pauseWanted_ || pcPaused_) || closed_; });
+    programState_ = ProgramState::Held;
+    inputCame_.wait(lock, [this] { return WakesFromHold(); });
+    programState_ = ProgramState::Running;
   }
   const int64_t resumed = RealMicros();
   {
@@ -171,19 +168,8 @@ void WindowBackend::OfferFrame(int64_t now, bool force) {
   lastLook_ = now;
   lookOwed_ = false;
   const Machine& m = TheMachine();
-  bool wakeWindow = false;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (!UpdateScreen(m, *offered_, offeredRows_)) return;
-    ++offeredSerial_;
-    // While frames come the window looks for them by itself once a frame; waking it through the desktop
-    // costs more than the frame.
-    wakeWindow = displayWakeAt_ - RealMicros() > frameMicros_;
-  }
-  if (!wakeWindow) return;
-  SDL_Event wake{};
-  wake.type = wakeEvent_;
-  SDL_PushEvent(&wake);
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (UpdateScreen(m, *offered_, offeredRows_)) ++offeredSerial_;  // the window looks for it within a frame
 }
 
 int64_t WindowBackend::NextOffer(int64_t) {
@@ -198,8 +184,10 @@ void WindowBackend::SleepUntil(int64_t wake) {
   const int64_t repeat = arriving_.NextRepeatAt();
   if (repeat >= 0 && repeat < wake) wake = repeat;
   // `wake` is on the game's clock, which runs behind the real one by the time spent paused.
-  inputCame_.wait_until(lock, start_ + std::chrono::microseconds(wake + pausedMicros_),
-                        [this] { return arriving_.Waiting() || closed_ || pauseWanted_ || pcPaused_; });
+  programState_ = ProgramState::Sleeping;
+  programWakesAt_ = wake + pausedMicros_;
+  inputCame_.wait_until(lock, start_ + std::chrono::microseconds(programWakesAt_), [this] { return WakesFromSleep(); });
+  programState_ = ProgramState::Running;
 }
 
 void WindowBackend::WaitUntil(int64_t deadline) {
@@ -275,7 +263,6 @@ bool WindowBackend::OpenWindow() {
     windowError_ = "no display found (is DISPLAY or WAYLAND_DISPLAY set?)";
     return false;
   }
-  wakeEvent_ = SDL_RegisterEvents(1);
 
   // The window opens centred on the display the pointer is on, as large as fits its usable area.
   const int display = PointerDisplay();
@@ -348,23 +335,25 @@ void WindowBackend::DisplayLoop() {
         text && (Phase(now, kBlinkHalfMicros) != shownBlink_ || Phase(now, kCursorHalfMicros) != shownCursor_);
     const bool visible = (SDL_GetWindowFlags(window_) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) == 0;
     if (visible && (fresh || blinked || repaint_)) Present(now);
-    if (fresh) lastFresh_ = now;
-    // Sleep until the program hands over a frame, the desktop has an event, or the cursor blinks; while
-    // frames come, only until the next one is due.
+    // Sleep until the desktop has an event, the cursor blinks, or the program may have handed over a
+    // frame: a frame from now while it runs, else when it wakes.
     int64_t wake = text ? (now / kCursorHalfMicros + 1) * kCursorHalfMicros : now + kIdleWakeMicros;
-    if (now - lastFresh_ < kFramesFlowMicros) wake = std::min(wake, now + frameMicros_);
     {
       std::lock_guard<std::mutex> lock(mutex_);
       if (offeredSerial_ != shownSerial_ || programDone_) continue;  // came meanwhile
-      displayWakeAt_ = wake;
+      wake = std::min(wake, std::max(ProgramQuietUntil(now), now + frameMicros_));
     }
-    eventsWaiting =
-        SDL_WaitEventTimeout(nullptr, static_cast<int>(std::max<int64_t>(1, (wake - now + 999) / 1000))) != 0;
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      displayWakeAt_ = 0;  // awake: a frame handed over now is looked at without a wake-up
-    }
+    eventsWaiting = WaitForEvents(window_, static_cast<int>(std::max<int64_t>(1, (wake - now + 999) / 1000)));
   }
+}
+
+int64_t WindowBackend::ProgramQuietUntil(int64_t now) const {
+  switch (programState_) {
+    case ProgramState::Sleeping: return WakesFromSleep() ? now : std::max(now, programWakesAt_);
+    case ProgramState::Held: return WakesFromHold() ? now : kNever;
+    case ProgramState::Running: break;
+  }
+  return now;
 }
 
 void WindowBackend::HandleEvent(const SDL_Event& event) {

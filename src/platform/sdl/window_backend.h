@@ -7,6 +7,10 @@
 // frames are shown at the display's rate, never once per drawing call, and however long painting takes
 // it never makes the program's clock late. The audio device's thread renders the speaker.
 //
+// Nothing wakes the window but the desktop (event_wait.h): the program hands its frames over without a
+// word, and the window knows when one can come. It looks once a frame while the program runs, and while
+// the program sleeps not before it wakes by itself or is woken by what the window handed it.
+//
 // While the window is minimised or has lost the focus, the game's clock stops (unless --no-pause): the
 // program is held at its next wait or keyboard poll, the speaker falls silent, and when the window is
 // back the clock goes on from where it stopped, so every wait resumes with the time it had left. The PC's
@@ -85,6 +89,9 @@ class WindowBackend final : public Backend {
   void OfferFrame(int64_t now, bool force);
   // Sleeps until `wake` or until input comes.
   void SleepUntil(int64_t wake);
+  // What ends the program's sleep and its hold before `wake` (under mutex_).
+  bool WakesFromSleep() const { return arriving_.Waiting() || closed_ || pauseWanted_ || pcPaused_; }
+  bool WakesFromHold() const { return !(pauseWanted_ || pcPaused_) || closed_; }
   // When the screen is next to be looked at for changes (-1: nothing can have changed).
   int64_t NextOffer(int64_t now);
 
@@ -100,6 +107,9 @@ class WindowBackend final : public Backend {
   void ShowPause();
   // The game's clock as the window sees it (under mutex_).
   int64_t GameMicros() const;
+  // Until when (real clock) the program hands over nothing, as it sleeps and nothing has woken it: `now`
+  // while it runs, kNever while it is held until the window is back (under mutex_).
+  int64_t ProgramQuietUntil(int64_t now) const;
   void QueueKeystroke(Keystroke key);
   // The window was minimised, restored, lost or got the focus: pause or go on.
   void UpdatePause(const SDL_Event& event);
@@ -133,7 +143,10 @@ class WindowBackend final : public Backend {
   // Real time spent paused, which the game's clock leaves out: written under mutex_ by the program's thread,
   // which alone reads it without.
   int64_t pausedMicros_ = 0;
-  int64_t displayWakeAt_ = 0;  // when the window wakes by itself to look for a frame (real clock; 0: awake)
+  // What the program's thread does, so that the window knows when a frame can come.
+  enum class ProgramState { Running, Sleeping, Held };
+  ProgramState programState_ = ProgramState::Running;
+  int64_t programWakesAt_ = 0;  // when it wakes from its sleep by itself (real clock)
 
   // Program thread only.
   int64_t lastLook_ = -1000000;  // when the screen was last compared with the one handed over
@@ -146,12 +159,10 @@ class WindowBackend final : public Backend {
   WindowPainter painter_;
   Controllers controllers_;
   bool videoStarted_ = false;
-  uint32_t wakeEvent_ = 0;  // the event the program thread sends when it has handed over a frame
   std::string windowError_;
   std::unique_ptr<Machine> view_;  // what the window paints from
   ChangedRows paintRows_;             // its graphics rows that changed since the window was painted
   uint64_t shownSerial_ = 0;
-  int64_t lastFresh_ = -1000000;  // when the window last took a new frame
   bool shownBlink_ = false, shownCursor_ = false;
   bool repaint_ = true;
   bool stopSeen_ = false;  // a SIGTERM or SIGINT has been turned into the window's closing
