@@ -9,7 +9,7 @@
 
 namespace zelmor {
 
-bool WaitForEvents(SDL_Window* window, int timeoutMs) {
+bool WaitForEvents([[maybe_unused]] SDL_Window* window, int timeoutMs) {
 #if defined(SDL_VIDEO_DRIVER_X11)
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
