@@ -1,11 +1,16 @@
 #!/usr/bin/env bash
-# Installs what building, playing and testing ZELMOR need on Debian, when it is missing.
-# As root it runs apt-get; otherwise it names the packages to install.
+# Installs what ZELMOR needs on Debian, when it is missing. As root it runs apt-get; otherwise it names the
+# packages to install.
+#   tools/setup-debian.sh game   what building and playing the game needs (./play)
+#   tools/setup-debian.sh        that and what the tests, the fuzz targets and the web page need (./check)
 set -eu
-packages=(
-  cmake g++ make pkg-config python3
-  libsdl2-dev libpng-dev libgtest-dev libgmock-dev libbenchmark-dev
+game=(
+  cmake g++ make pkg-config python3          # python3 builds the text pictures from their layers
+  libsdl2-dev libpng-dev
   libfast-float-dev                          # the one number reader of every build (header only)
+)
+tests=(
+  libgtest-dev libgmock-dev libbenchmark-dev
   hershey-fonts-data xfonts-terminus console-setup-linux  # font sources for tools/make_fonts.py
   xvfb xdotool imagemagick xauth             # the window tests play a real window under Xvfb
   openbox x11-utils                          # ... with a window manager and a second window to take the focus
@@ -13,9 +18,19 @@ packages=(
   librsvg2-bin                               # ... and its icons drawn from the desktop icon
   clang libclang-rt-dev                      # the fuzz targets (clang's libFuzzer)
 )
+case "${1:-all}" in
+  game) packages=("${game[@]}") ;;
+  all) packages=("${game[@]}" "${tests[@]}") ;;
+  *) echo "usage: tools/setup-debian.sh [game]" >&2; exit 2 ;;
+esac
+# One question to dpkg for all of them (./play asks it at every start).
+declare -A installed=()
+while read -r name status; do
+  [ "$status" = ii ] && installed[$name]=1
+done < <(dpkg-query -W -f='${Package} ${db:Status-Abbrev}\n' "${packages[@]}" 2>/dev/null || true)
 missing=()
 for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  [ -n "${installed[$p]:-}" ] || missing+=("$p")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 if [ "$(id -u)" -eq 0 ]; then
