@@ -17,6 +17,7 @@ tests=(
   emscripten node-acorn chromium             # the web page: built to WebAssembly, tested in headless chromium
   librsvg2-bin                               # ... and its icons drawn from the desktop icon
   clang libclang-rt-dev                      # the fuzz targets (clang's libFuzzer)
+  acl attr                                   # the saves' tests give a table an access control list and notes
 )
 case "${1:-all}" in
   game) packages=("${game[@]}") ;;

@@ -19,6 +19,8 @@ constexpr int kFirstRow = 11, kRowStep = 2;
 constexpr int kScoreShown = 5;  // characters of a score's text
 constexpr uint8_t kExtendedKey = 0;
 
+TextFile lockedFile;  // held from LockHighScores to UnlockHighScores
+
 void ReadEntries(TextFile& file, HighScoreList& table) {
   char name[kNameLimit];
   for (int i = 1; i <= TableSize; ++i) {
@@ -64,6 +66,13 @@ void SaveHighScores() {
   }
   Close(file);
 }
+
+void LockHighScores() {
+  Assign(lockedFile, kHighScoreFileName);
+  Lock(lockedFile);
+}
+
+void UnlockHighScores() { Unlock(lockedFile); }
 
 void ResetHighScores() {
   for (int i = 1; i <= TableSize; ++i) {

@@ -24,6 +24,11 @@ constexpr std::string_view kHighScoreFileName = "zelmrec.dta";
 void LoadHighScores();   // the table from its file; the file is created with the default entries when missing
 void SaveHighScores();   // the whole table into its file, which holds the old or the new table at any moment
 void ResetHighScores();  // every entry "NoName" with 0 (not saved)
+// The lock on the file while a result is recorded: between the two, another game recording its result
+// into the same file waits, so each reads the table the other saved. Where the file cannot be locked the
+// result is recorded without.
+void LockHighScores();
+void UnlockHighScores();
 // Puts the result in place of the first entry it beats, moving that entry and those below it down one
 // place (the last drops out); a result that beats none leaves the table as it is.
 void EnterHighScore(std::string_view name, Real score);

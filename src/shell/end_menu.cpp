@@ -122,12 +122,15 @@ void EndOfGameMenu() {
     ShowMenu();
     BlinkUntilAnswered();
     if (Game.LastKey == 'Y' || Game.LastKey == 'R') break;
-    // N and S: the run's best score goes into the table as the file holds it.
+    // N and S: the run's best score goes into the table as the file holds it. N saves it, with the file
+    // locked from the reading on, so that another game saving its own result at the same moment keeps it.
     RestoreCrtMode();
+    if (Game.LastKey == 'N') LockHighScores();
     LoadHighScores();
     EnterHighScore(Game.PlayerName, Game.HighScore);
     if (Game.LastKey == 'N') {
       SaveHighScores();
+      UnlockHighScores();
       ShowFarewellScreen();
     }
     // S: the table with the score in it, but the file as it was; then the menu again without the sweeps.

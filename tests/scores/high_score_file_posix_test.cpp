@@ -234,32 +234,84 @@ TEST_F(HighScoreFile, ADeviceAFifoOrASocketIsError5AndStaysAsItWas) {
 
 TEST_F(HighScoreFile, AGameStoppedAtAnyMomentOfASaveLeavesTheOldOrTheNewTable) {
   // A child saves one table after the other until it is killed; the name holds a whole table after every
-  // kill, and the next save removes the new file a killed save left behind.
+  // kill, and the next save removes the new file a killed save left behind. Once replacing the file, once
+  // writing into it (a file with a second name).
   const auto tableOf = [](int n) {
     return std::vector<Entry>{{"Run", static_cast<double>(n)}, {"Ann", 4000}, {"Bob", 3000}, {"Cy", 2000},
                               {"Di", 1000}, {"Ed", 500}, {"Flo", 100}};
   };
-  SetTable(tableOf(0));
-  SaveHighScores();
-  std::mt19937 random(17);
-  for (int run = 0; run < 40; ++run) {
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      for (int n = 1;; ++n) {
-        SetTable(tableOf(n));
-        RunAndEnd(SaveHighScores) ;
+  for (const bool inPlace : {false, true}) {
+    SCOPED_TRACE(inPlace ? "written in place" : "replaced");
+    SetTable(tableOf(0));
+    SaveHighScores();
+    if (inPlace) fs::create_hard_link("zelmrec.dta", "second-name.dta");
+    const ino_t inode = Stat("zelmrec.dta").st_ino;
+    std::mt19937 random(17);
+    for (int run = 0; run < 40; ++run) {
+      const pid_t child = fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        for (int n = 1;; ++n) {
+          SetTable(tableOf(n));
+          RunAndEnd(SaveHighScores) ;
+        }
       }
+      ::usleep(static_cast<useconds_t>(random() % 3000));
+      ::kill(child, SIGKILL);
+      ::waitpid(child, nullptr, 0);
+      const std::string text = FileText("zelmrec.dta");
+      const Parsed parsed = Parse(text);
+      ASSERT_EQ(parsed.exitCode, -1) << text;
+      ASSERT_EQ(text, TableText(tableOf(static_cast<int>(parsed.entries[0].score)))) << "run " << run;
     }
-    ::usleep(static_cast<useconds_t>(random() % 3000));
-    ::kill(child, SIGKILL);
-    ::waitpid(child, nullptr, 0);
-    const std::string text = FileText("zelmrec.dta");
-    const Parsed parsed = Parse(text);
-    ASSERT_EQ(parsed.exitCode, -1) << text;
-    ASSERT_EQ(text, TableText(tableOf(static_cast<int>(parsed.entries[0].score)))) << "run " << run;
+    SaveHighScores();
+    if (inPlace) {
+      EXPECT_EQ(Stat("zelmrec.dta").st_ino, inode);
+      fs::remove("second-name.dta");
+    }
+    EXPECT_TRUE(OtherFiles().empty());
+  }
+}
+
+TEST_F(HighScoreFile, TwoGamesRecordingAtOnceKeepBothResults) {
+  // This game holds the lock from its reading of the table to its save; another game recording its
+  // result meanwhile waits for it, then reads the table with this game's result in it.
+  SetTable({{"Ann", 4000}, {"", 0}, {"", 0}, {"", 0}, {"", 0}, {"", 0}, {"", 0}});
+  SaveHighScores();
+  LockHighScores();
+  LoadHighScores();
+  EnterHighScore("Cy", 5000);
+  const pid_t other = fork();
+  ASSERT_GE(other, 0);
+  if (other == 0) {
+    RunAndEnd([] {
+      LockHighScores();
+      LoadHighScores();
+      EnterHighScore("Bob", 3000);
+      SaveHighScores();
+      UnlockHighScores();
+    });
   }
   SaveHighScores();
+  UnlockHighScores();
+  int status = 0;
+  ASSERT_EQ(::waitpid(other, &status, 0), other);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(FileText("zelmrec.dta"),
+            TableText({{"Cy", 5000}, {"Ann", 4000}, {"Bob", 3000}, {"", 0}, {"", 0}, {"", 0}, {"", 0}}));
+  EXPECT_TRUE(OtherFiles().empty());
+}
+
+TEST_F(HighScoreFile, ANewFileDoesNotReplaceOneAnotherGameMadeMeanwhile) {
+  // Two games starting at once both find no table and make the default one; a game that has already
+  // saved its result into the first must not lose it to the second's defaults.
+  TextFile file;
+  Assign(file, "zelmrec.dta");
+  Rewrite(file);
+  WriteLn(file, "NoName");
+  PutFile("zelmrec.dta", TableText({{"Ann", 4000}, {"", 0}, {"", 0}, {"", 0}, {"", 0}, {"", 0}, {"", 0}}));
+  Close(file);
+  EXPECT_EQ(FileText("zelmrec.dta").substr(0, 5), "Ann\r\n");
   EXPECT_TRUE(OtherFiles().empty());
 }
 

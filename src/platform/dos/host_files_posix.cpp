@@ -6,11 +6,15 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#if defined(__linux__)
+#include <sys/xattr.h>
+#endif
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string_view>
 
 #include "platform/dos/host_files.h"
@@ -138,7 +142,85 @@ void DropNewFile(HostSave& save) {
   save.newName[0] = '\0';
 }
 
-// The new file takes the old one's owner, group and mode, or it is no replacement for it.
+void CloseOld(HostSave& save) {
+  if (save.old >= 0) ::close(save.old);
+  save.old = -1;
+}
+
+// The old file's extended attributes on the new one: its access control list, a user's notes. An
+// attribute the new file already has as it is (a security label given to every new file) is left alone.
+// False when one cannot be copied (too large, or one only the system may set).
+bool CopyExtendedAttributes([[maybe_unused]] int from, [[maybe_unused]] int to) {
+#if defined(__linux__)
+  char names[4096];
+  const ssize_t length = ::flistxattr(from, names, sizeof names);
+  if (length < 0) return errno == ENOTSUP;  // a file system that keeps none
+  for (ssize_t at = 0; at < length; at += static_cast<ssize_t>(std::strlen(names + at)) + 1) {
+    const char* name = names + at;
+    char value[4096], present[4096];
+    const ssize_t size = ::fgetxattr(from, name, value, sizeof value);
+    if (size < 0) return false;
+    const ssize_t has = ::fgetxattr(to, name, present, sizeof present);
+    if (has == size && std::memcmp(value, present, static_cast<std::size_t>(size)) == 0) continue;
+    if (::fsetxattr(to, name, value, static_cast<std::size_t>(size), 0) != 0) return false;
+  }
+#endif
+  return true;
+}
+
+// The whole contents from the file's start in one write, the file cut to their length, and on the disk:
+// stopped at any moment, the file holds the old contents or the new ones at its start.
+int WriteWhole(int handle, const char* bytes, std::size_t count) {
+  for (std::size_t done = 0; done < count;) {
+    const ssize_t written = ::pwrite(handle, bytes + done, count - done, static_cast<off_t>(done));
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return ErrorNumber(written < 0 ? errno : ENOSPC, kDiskWriteError);
+    done += static_cast<std::size_t>(written);
+  }
+  if (::ftruncate(handle, static_cast<off_t>(count)) != 0) return ErrorNumber(errno, kDiskWriteError);
+  if (::fsync(handle) != 0 && errno != EINVAL) return ErrorNumber(errno, kDiskWriteError);
+  return 0;
+}
+
+// The folder's entry for the renamed file on the disk too (where the folder can be flushed).
+void FlushFolder(const char* target) {
+  char folder[kHostPathLimit];
+  std::string_view base;
+  SplitPath(target, folder, base);
+  const int handle = ::open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (handle < 0) return;
+  (void)::fsync(handle);
+  ::close(handle);
+}
+
+// Renames the new file to the target where there is no file under that name (EEXIST where there is):
+// a rename that replaces nothing, or a second name and the first one removed where the file system has
+// no such rename.
+int PutInEmptyPlace(const char* made, const char* target) {
+#if defined(__linux__)
+  if (::renameat2(AT_FDCWD, made, AT_FDCWD, target, RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return errno;
+#endif
+  if (::link(made, target) == 0) {
+    (void)::unlink(made);
+    return 0;
+  }
+  if (errno == EEXIST || errno == ENOENT || errno == ENOTDIR || errno == EACCES) return errno;
+  return ::rename(made, target) == 0 ? 0 : errno;  // a file system without links (FAT)
+}
+
+// Where the new file cannot be made for a reason that writing into the old one does not meet: a folder
+// that may not be written or is on a read-only disk, has no room for another file, or takes no name as
+// long as the new file's.
+bool WriteInPlaceInstead(int error) {
+  switch (error) {
+    case EACCES: case EPERM: case EROFS: case ENOSPC: case EDQUOT: case ENAMETOOLONG: return true;
+    default: return false;
+  }
+}
+
+// The new file takes the old one's owner, group, mode and extended attributes, or it is no replacement
+// for it.
 bool TakeOver(HostSave& save, const struct stat& old) {
   struct stat made {};
   if (::fstat(save.handle, &made) != 0) return false;
@@ -146,15 +228,29 @@ bool TakeOver(HostSave& save, const struct stat& old) {
       ::fchown(save.handle, made.st_uid != old.st_uid ? old.st_uid : static_cast<uid_t>(-1), old.st_gid) != 0) {
     return false;
   }
-  return ::fchmod(save.handle, old.st_mode & 07777) == 0;
+  return ::fchmod(save.handle, old.st_mode & 07777) == 0 && CopyExtendedAttributes(save.old, save.handle);
 }
 
-// Writes into the old file itself, emptied first.
+// The save goes into the old file itself (at its end).
 int WriteInPlace(HostSave& save, int handle) {
-  save.handle = handle;
+  save.old = handle;
   save.replacing = false;
-  if (::ftruncate(handle, 0) != 0) return ErrorNumber(errno, kDiskWriteError);
   return 0;
+}
+
+// Waits for the lock on the file open as `handle`, for as long as a save can take: false at once where
+// the file system keeps no locks.
+bool WaitForLock(int handle) {
+  constexpr int kTries = 1000;
+  const timespec pause{0, 10'000'000};  // 10 ms: 10 s in all
+  for (int tries = 0; tries < kTries;) {
+    if (::flock(handle, LOCK_EX | LOCK_NB) == 0) return true;
+    if (errno == EINTR) continue;
+    if (errno != EWOULDBLOCK) return false;
+    ::nanosleep(&pause, nullptr);
+    ++tries;
+  }
+  return false;
 }
 
 }  // namespace
@@ -197,6 +293,7 @@ int BeginSave(const char* name, HostSave& save) {
     const int error = MakeNewFile(save);
     if (error != 0) return error == ENOENT ? kPathNotFound : ErrorNumber(error, kAccessDenied);
     save.replacing = true;
+    save.fresh = true;
     return 0;
   }
   if (openError != 0) return openError;
@@ -213,47 +310,96 @@ int BeginSave(const char* name, HostSave& save) {
   const bool mayReplace = info.st_nlink == 1 && (::geteuid() == 0 || info.st_uid == ::geteuid());
   if (!mayReplace) return WriteInPlace(save, old);
   const int error = MakeNewFile(save);
-  if (error == EACCES || error == EPERM || error == EROFS) return WriteInPlace(save, old);
+  if (WriteInPlaceInstead(error)) return WriteInPlace(save, old);
   if (error != 0) {
     ::close(old);
     return ErrorNumber(error, kAccessDenied);
   }
+  save.old = old;
   if (!TakeOver(save, info)) {
     DropNewFile(save);
     return WriteInPlace(save, old);
   }
-  ::close(old);
   save.replacing = true;
   return 0;
 }
 
-int SaveBytes(HostSave& save, const char* bytes, std::size_t count) {
-  while (count > 0) {
-    const ssize_t written = ::write(save.handle, bytes, count);
+int FinishSave(HostSave& save, const char* bytes, std::size_t count) {
+  if (!save.replacing) {
+    const int error = WriteWhole(save.old, bytes, count);
+    CloseOld(save);
+    return error;
+  }
+  // On the disk first, then in the old file's place: a crash in between leaves the old file.
+  for (std::size_t done = 0; done < count;) {
+    const ssize_t written = ::write(save.handle, bytes + done, count - done);
     if (written < 0 && errno == EINTR) continue;
     if (written <= 0) return ErrorNumber(written < 0 ? errno : ENOSPC, kDiskWriteError);
-    bytes += written;
-    count -= static_cast<std::size_t>(written);
+    done += static_cast<std::size_t>(written);
   }
-  return 0;
-}
-
-int FinishSave(HostSave& save) {
-  // On the disk first, then in the old file's place: a crash in between leaves the old file.
   if (::fsync(save.handle) != 0 && errno != EINVAL) return ErrorNumber(errno, kDiskWriteError);
   const int handle = save.handle;
   save.handle = -1;
   if (::close(handle) != 0 && errno != EINTR) return ErrorNumber(errno, kDiskWriteError);
-  if (save.replacing) {
-    if (::rename(save.newName, save.target) != 0) return ErrorNumber(errno, kAccessDenied);
+  if (save.fresh) {
+    const int error = PutInEmptyPlace(save.newName, save.target);
+    if (error == EEXIST) {
+      DropNewFile(save);  // another program's file came first
+      return 0;
+    }
+    if (error != 0) return ErrorNumber(error, kAccessDenied);
     save.newName[0] = '\0';
+    FlushFolder(save.target);
+    return 0;
   }
+  if (::rename(save.newName, save.target) != 0) {
+    const int error = errno;
+    // The name is a mount point of its own (a bind-mounted file), or the link leads to another disk:
+    // the old file takes the contents itself.
+    if ((error != EBUSY && error != EXDEV) || save.old < 0) return ErrorNumber(error, kAccessDenied);
+    DropNewFile(save);
+    save.replacing = false;
+    return FinishSave(save, bytes, count);
+  }
+  save.newName[0] = '\0';
+  save.replacing = false;
+  CloseOld(save);
+  FlushFolder(save.target);
   return 0;
 }
 
 void AbandonSave(HostSave& save) {
   DropNewFile(save);
+  CloseOld(save);
   save.replacing = false;
+  save.fresh = false;
+}
+
+bool LockHostFile(const char* name, HostLock& lock) {
+  UnlockHostFile(lock);
+  // A save that replaced the file while this one waited leaves the lock on the old file: then the file
+  // now under the name is locked.
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    int handle = -1;
+    if (OpenOrdinary(name, O_RDONLY, handle) != 0 && OpenOrdinary(name, O_WRONLY, handle) != 0) return false;
+    if (!WaitForLock(handle)) {
+      ::close(handle);
+      return false;
+    }
+    struct stat held {}, named {};
+    if (::fstat(handle, &held) == 0 && ::stat(name, &named) == 0 && held.st_dev == named.st_dev &&
+        held.st_ino == named.st_ino) {
+      lock.handle = handle;
+      return true;
+    }
+    ::close(handle);
+  }
+  return false;
+}
+
+void UnlockHostFile(HostLock& lock) {
+  if (lock.handle >= 0) ::close(lock.handle);
+  lock.handle = -1;
 }
 
 int QueryAttributes(const char* name, uint16_t& attributes) {

@@ -191,15 +191,39 @@ void DropNewFile(HostSave& save) {
   save.newName[0] = '\0';
 }
 
-// Writes into the old file itself, emptied first.
+// The save goes into the old file itself (at its end).
 int WriteInPlace(HostSave& save, int handle) {
-  save.handle = handle;
+  save.old = handle;
   save.replacing = false;
+  return 0;
+}
+
+int WriteAll(int handle, const char* bytes, std::size_t count) {
+  while (count > 0) {
+    const DWORD chunk = count < 0x40000000u ? static_cast<DWORD>(count) : 0x40000000u;
+    DWORD written = 0;
+    if (!WriteFile(Native(handle), bytes, chunk, &written, nullptr)) return ErrorNumber(GetLastError(), kDiskWriteError);
+    if (written == 0) return kDiskWriteError;
+    bytes += written;
+    count -= written;
+  }
+  return 0;
+}
+
+// The whole contents from the file's start, the file cut to their length, and on the disk.
+int WriteWhole(int handle, const char* bytes, std::size_t count) {
   LARGE_INTEGER start{};
-  if (!SetFilePointerEx(Native(handle), start, nullptr, FILE_BEGIN) || !SetEndOfFile(Native(handle))) {
+  if (!SetFilePointerEx(Native(handle), start, nullptr, FILE_BEGIN)) return ErrorNumber(GetLastError(), kDiskWriteError);
+  if (const int error = WriteAll(handle, bytes, count); error != 0) return error;
+  if (!SetEndOfFile(Native(handle)) || !FlushFileBuffers(Native(handle))) {
     return ErrorNumber(GetLastError(), kDiskWriteError);
   }
   return 0;
+}
+
+void CloseOld(HostSave& save) {
+  if (save.old >= 0) _close(save.old);
+  save.old = -1;
 }
 
 }  // namespace
@@ -245,6 +269,7 @@ int BeginSave(const char* name, HostSave& save) {
       return error == ERROR_FILE_NOT_FOUND ? kPathNotFound : ErrorNumber(error, kAccessDenied);
     }
     save.replacing = true;
+    save.fresh = true;
     return 0;
   }
   if (openError != 0) return openError;
@@ -260,31 +285,26 @@ int BeginSave(const char* name, HostSave& save) {
   RemoveLeftoverNewFiles(save.target);
   if (info.nNumberOfLinks > 1) return WriteInPlace(save, old);
   const DWORD error = MakeNewFile(save);
-  if (error == ERROR_ACCESS_DENIED || error == ERROR_WRITE_PROTECT) return WriteInPlace(save, old);
+  if (error == ERROR_ACCESS_DENIED || error == ERROR_WRITE_PROTECT || error == ERROR_DISK_FULL ||
+      error == ERROR_FILENAME_EXCED_RANGE) {
+    return WriteInPlace(save, old);
+  }
   if (error != ERROR_SUCCESS) {
     _close(old);
     return ErrorNumber(error, kAccessDenied);
   }
-  _close(old);
+  _close(old);  // ReplaceFile takes the place of a file no one holds open
   save.replacing = true;
   return 0;
 }
 
-int SaveBytes(HostSave& save, const char* bytes, std::size_t count) {
-  while (count > 0) {
-    const DWORD chunk = count < 0x40000000u ? static_cast<DWORD>(count) : 0x40000000u;
-    DWORD written = 0;
-    if (!WriteFile(Native(save.handle), bytes, chunk, &written, nullptr)) {
-      return ErrorNumber(GetLastError(), kDiskWriteError);
-    }
-    if (written == 0) return kDiskWriteError;
-    bytes += written;
-    count -= written;
+int FinishSave(HostSave& save, const char* bytes, std::size_t count) {
+  if (!save.replacing) {
+    const int error = WriteWhole(save.old, bytes, count);
+    CloseOld(save);
+    return error;
   }
-  return 0;
-}
-
-int FinishSave(HostSave& save) {
+  if (const int error = WriteAll(save.handle, bytes, count); error != 0) return error;
   // On the disk first, then in the old file's place: a crash in between leaves the old file.
   if (!FlushFileBuffers(Native(save.handle))) return ErrorNumber(GetLastError(), kDiskWriteError);
   const int handle = save.handle;
@@ -298,6 +318,17 @@ int FinishSave(HostSave& save) {
     constexpr DWORD kKept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
                             FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
     if (marks != INVALID_FILE_ATTRIBUTES && (marks & kKept) != 0) SetFileAttributesW(made.c_str(), marks & kKept);
+    if (save.fresh) {
+      // Only where there is still no file: one another program made meanwhile stays.
+      if (!MoveFileExW(made.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) {
+        const DWORD error = GetLastError();
+        if (error != ERROR_ALREADY_EXISTS && error != ERROR_FILE_EXISTS) return ErrorNumber(error, kAccessDenied);
+        DropNewFile(save);
+        return 0;
+      }
+      save.newName[0] = '\0';
+      return 0;
+    }
     const bool replaced =
         marks != INVALID_FILE_ATTRIBUTES &&
         ReplaceFileW(target.c_str(), made.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr);
@@ -311,7 +342,21 @@ int FinishSave(HostSave& save) {
 
 void AbandonSave(HostSave& save) {
   DropNewFile(save);
+  CloseOld(save);
   save.replacing = false;
+  save.fresh = false;
+}
+
+// No lock here: a save replaces the file with ReplaceFile, which a file another program holds open
+// would refuse.
+bool LockHostFile(const char* /*name*/, HostLock& lock) {
+  UnlockHostFile(lock);
+  return false;
+}
+
+void UnlockHostFile(HostLock& lock) {
+  if (lock.handle >= 0) _close(lock.handle);
+  lock.handle = -1;
 }
 
 int QueryAttributes(const char* name, uint16_t& attributes) {

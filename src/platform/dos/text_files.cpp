@@ -99,12 +99,17 @@ void WriteBytes(TextFile& file, const char* bytes, std::size_t count) {
     file.replayed->bytes.append(bytes, count);
     return;
   }
-  if (const int error = SaveBytes(file.output, bytes, count); error != 0) Fail(file, error);
+  if (count > sizeof file.saved - file.savedCount) Fail(file, kDiskWriteError);
+  std::memcpy(file.saved + file.savedCount, bytes, count);
+  file.savedCount += count;
 }
 
 }  // namespace
 
-TextFile::~TextFile() { Release(*this); }
+TextFile::~TextFile() {
+  Release(*this);
+  UnlockHostFile(lock);
+}
 
 void Assign(TextFile& file, std::string_view name) {
   Release(file);
@@ -159,6 +164,7 @@ void Rewrite(TextFile& file) {
     return;
   }
   if (const int error = BeginSave(file.name, file.output); error != 0) Fail(file, error);
+  file.savedCount = 0;
   file.mode = TextFile::Mode::Output;
 }
 
@@ -169,10 +175,18 @@ void Close(TextFile& file) {
     return;
   }
   if (file.replayed == nullptr) {
-    if (const int error = FinishSave(file.output); error != 0) Fail(file, error);
+    if (const int error = FinishSave(file.output, file.saved, file.savedCount); error != 0) Fail(file, error);
   }
   file.mode = TextFile::Mode::Closed;
 }
+
+void Lock(TextFile& file) {
+  UnlockHostFile(file.lock);
+  if (file.fromMemory || TheFileTap().FileUse(file.name) != nullptr) return;
+  (void)LockHostFile(file.name, file.lock);
+}
+
+void Unlock(TextFile& file) { UnlockHostFile(file.lock); }
 
 bool Eof(TextFile& file) {
   Require(file, TextFile::Mode::Input);

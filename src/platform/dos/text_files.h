@@ -10,6 +10,9 @@
 // right after it belongs to the line end; a Ctrl-Z (26) is the end of the file, and so is the end of its
 // bytes. Reading at the end of the file is not an error: a text reads as empty and a number as 0.
 //
+// A save (Rewrite, the writes, Close) writes nothing before Close, which puts the whole contents on the
+// disk at once: more than kSaveBytes is error 101.
+//
 // A file for which the file tap (file_tap.h) gives a copy in memory is read and written there, never on
 // the disk: so a replay uses the copies its recording brought along. Only ordinary files are read and written: a folder, a device, a FIFO or a socket is error 5 and stays as
 // it is. A save (Rewrite, the writes, Close) puts the new contents in the old one's place in one step where
@@ -30,6 +33,9 @@ struct MemoryFile;
 
 constexpr std::size_t kFileNameLimit = 255;
 constexpr std::size_t kFileBufferBytes = 128;
+// What one save may hold: the writes are kept until Close puts them on the disk whole (the high-score
+// table takes at most 7 x (255 + 2 + 20) bytes).
+constexpr std::size_t kSaveBytes = 2048;
 
 struct TextFile {
   enum class Mode : uint8_t { Closed, Input, Output };
@@ -45,8 +51,12 @@ struct TextFile {
   std::size_t next = 0, end = 0;
   bool atEnd = false;  // the end of the bytes or a Ctrl-Z was reached
   HostFile input;
-  // Writing.
+  // Writing: the bytes written so far, saved by Close.
   HostSave output;
+  char saved[kSaveBytes] = {};
+  std::size_t savedCount = 0;
+  // Lock and Unlock.
+  HostLock lock;
   // The copy in memory the file tap gave for the name (a replay's own), used instead of the disk's file.
   MemoryFile* replayed = nullptr;
 
@@ -65,6 +75,14 @@ void AssignBytes(TextFile& file, std::string_view name, std::span<const uint8_t>
 void Reset(TextFile& file);    // opens for reading from the first byte
 void Rewrite(TextFile& file);  // opens the file for writing, empty
 void Close(TextFile& file);    // closes; after writing, the contents are on the disk under the name
+
+// The file sharing lock of the disk operating system on the named file, for reading, changing and saving
+// it while another program that locks it waits: Lock waits for it (some seconds at most) and takes it,
+// Unlock (or the end of the TextFile) lets it go. It does not stop the program: where there is no file to
+// lock, the disk keeps no locks or the wait runs out, the file is used without. A replay's copy of the
+// file in memory needs none.
+void Lock(TextFile& file);
+void Unlock(TextFile& file);
 
 // The file position is at its end: the bytes are used up or a Ctrl-Z is next.
 bool Eof(TextFile& file);
