@@ -3,8 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
+#include <random>
 #include <string>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 namespace zelmor {
 namespace {
@@ -35,6 +41,25 @@ TEST(RunErrorAdvice, NamesTheFileItsFolderAndWhatToDo) {
     EXPECT_EQ(advice.rfind(c.says, 0), 0u) << advice;
     EXPECT_TRUE(advice.ends_with(" Press a key to close.")) << advice;
   }
+}
+
+TEST(RunErrorAdvice, SaysWhatIsWrongWithANameThatIsNoFile) {
+  namespace fs = std::filesystem;
+  // A name of its own: several checkouts may run the same case at the same time.
+  const fs::path dir = fs::temp_directory_path() / ("zelmor-advice-" + std::to_string(std::random_device()()));
+  fs::remove_all(dir);
+  fs::create_directories(dir / "folder" / "zelmrec.dta");
+  fs::create_directories(dir / "fifo");
+  const std::string folder = (dir / "folder").string();
+  EXPECT_NE(RunErrorAdvice(5, "zelmrec.dta", folder).find("zelmrec.dta in " + folder + " is a folder, not a file: move it away"),
+            std::string::npos);
+#ifndef _WIN32
+  ASSERT_EQ(::mkfifo((dir / "fifo" / "zelmrec.dta").c_str(), 0600), 0);
+  EXPECT_NE(RunErrorAdvice(5, (dir / "fifo" / "zelmrec.dta").string(), "/").find("is a FIFO (named pipe), not a file"),
+            std::string::npos);
+#endif
+  EXPECT_NE(RunErrorAdvice(5, "zelmrec.dta", (dir / "none").string()).find("make it writable"), std::string::npos);
+  fs::remove_all(dir);
 }
 
 TEST(WriteBelow, WrapsAtWordsUnderTheCursorAndScrollsAtTheBottom) {

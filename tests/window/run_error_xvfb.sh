@@ -45,4 +45,19 @@ if command -v openbox >/dev/null; then
   wait_end 5
   [ "$status" = 106 ] || fail "exit status '$status' after closing the window, not 106"
 fi
+# SIGTERM and SIGINT end the error's screen at once, as everywhere else, with 128 + the signal's number;
+# a FIFO under the table's name is named as one.
+mkdir -p "$work/fifo"
+mkfifo "$work/fifo/zelmrec.dta"
+for signal in TERM:143 INT:130; do
+  start_zelmor --scale 1 --data-dir "$work/fifo"
+  for _ in $(seq 100); do
+    DISPLAY=$disp xdotool search --name '^ZELMOR \(run-time error 5\)$' >/dev/null && break
+    sleep 0.1
+  done
+  kill -"${signal%:*}" "$zpid"
+  wait_end 1
+  [ "$status" = "${signal#*:}" ] || fail "exit status '$status' within a second of SIG${signal%:*} at the error's screen"
+done
+[ -p "$work/fifo/zelmrec.dta" ] || fail "the FIFO did not stay as it was"
 echo "a run-time error is shown in the window"

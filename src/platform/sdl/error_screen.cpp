@@ -8,6 +8,7 @@
 
 #include "platform/sdl/event_wait.h"
 #include "platform/sdl/keymap.h"
+#include "platform/sdl/stop_signals.h"
 #include "platform/sdl/window_backend.h"
 
 namespace zelmor {
@@ -47,9 +48,22 @@ std::string RunErrorAdvice(int code, std::string_view fileName, const std::strin
       case 2:
       case 3: advice = named + " was not found: give the game another folder with --data-dir DIR."; break;
       case 5:
-      case 150:
-        advice = named + " cannot be written: make it writable, or play with --data-dir DIR.";
+      case 150: {
+        // A name that is no ordinary file is refused whatever its permissions.
+        std::error_code ec;
+        const fs::file_type type = fs::status(path.has_parent_path() ? path : fs::path(folder) / path, ec).type();
+        const char* what = type == fs::file_type::directory ? "a folder"
+                           : type == fs::file_type::fifo    ? "a FIFO (named pipe)"
+                           : type == fs::file_type::socket  ? "a socket"
+                           : type == fs::file_type::block || type == fs::file_type::character ? "a device"
+                                                                                              : nullptr;
+        if (what != nullptr) {
+          advice = named + " is " + what + ", not a file: move it away, or play with --data-dir DIR.";
+        } else {
+          advice = named + " cannot be written: make it writable, or play with --data-dir DIR.";
+        }
         break;
+      }
       case 100: advice = named + " could not be read: check that disk, or move the file away."; break;
       case 101: advice = named + " could not be written whole: free some space on that disk."; break;
       case 106:
@@ -111,6 +125,7 @@ void WindowBackend::ShowRunError(const ProgramEnd& end) {
   // Keys pressed before the report was on the screen do not count as read.
   SDL_FlushEvents(SDL_KEYDOWN, SDL_TEXTINPUT);
   for (;;) {
+    if (StopSignal() != 0) return;  // SIGTERM or SIGINT: at once, as everywhere else
     const int64_t now = RealMicros();
     const bool visible = (SDL_GetWindowFlags(window_) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) == 0;
     const bool blinked = Phase(now, kBlinkHalfMicros) != shownBlink_ || Phase(now, kCursorHalfMicros) != shownCursor_;

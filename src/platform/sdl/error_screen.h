@@ -1,5 +1,6 @@
 // A run-time error as the player meets it in the window: the runtime's report stays on the text screen,
-// with one line under it on what to do, until a key is pressed or the window is closed.
+// with one line under it on what to do, until a key is pressed, the window is closed or SIGTERM or SIGINT
+// comes.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +12,8 @@
 namespace zelmor {
 
 // What the player can do about run-time error `code` on `fileName` (empty: no file), named with its
-// folder: `folder` (the current folder) unless the name has one of its own.
+// folder: `folder` (the current folder) unless the name has one of its own. For error 5 it looks at what is
+// under the name: a folder, a FIFO, a socket or a device is no file to make writable.
 std::string RunErrorAdvice(int code, std::string_view fileName, const std::string& folder);
 
 // Writes `text` on the text screen from the start of the cursor's row, wrapped at word boundaries to the
