@@ -199,7 +199,7 @@ bool SaveSettings(SettingsFile& file, std::string& error) {
     }
     seen[info - kKeys] = true;
     text += std::string(info->name) + " = " + ValueText(info->key, file.values);
-    if (!entry->comment.empty()) text += " " + std::string(entry->comment);
+    if (!entry->comment.empty()) text.append(" ").append(entry->comment);
     text += "\n";
   }
   for (std::size_t k = 0; k < std::size(kKeys); ++k) {
