@@ -34,6 +34,9 @@ export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data"
 
 # A display of the size WxH; the server picks a free number itself, so tests at the same time never clash.
 start_xvfb() {
+  # Emptied here: the server's own redirection is made in the background, maybe only after the first look
+  # below, which would read the last server's number (a second display in one test, on a busy machine).
+  : >"$work/display"
   Xvfb -displayfd 3 -screen 0 "$1"x24 -nolisten tcp -noreset 3>"$work/display" >/dev/null 2>&1 &
   pids+=($!)
   for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
