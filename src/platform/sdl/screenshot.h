@@ -9,8 +9,14 @@
 
 namespace zelmor {
 
-// Saves what `screen` shows (blinking characters visible, no cursor). `number` is the last number taken
-// and moves on to the one used. Returns the line for standard error.
-std::string SaveScreenshot(const Machine& screen, const PictureShape& shape, int& number);
+// Saves what `screen` shows (blinking characters visible, no cursor) into a new file: a name taken by
+// anything, also a link, is skipped; a file not written whole (a full disk) is removed. `number` is the
+// last number taken and moves on to the one used.
+struct Screenshot {
+  bool saved = false;
+  std::string line;  // for standard error: "screen saved as zelmor-001.png", or why not
+  std::string note;  // for the window's title when it was not saved
+};
+Screenshot SaveScreenshot(const Machine& screen, const PictureShape& shape, int& number);
 
 }  // namespace zelmor

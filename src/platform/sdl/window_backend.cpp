@@ -415,6 +415,10 @@ void WindowBackend::HandleKeyDown(const SDL_Event& event) {
     if (!press.swallowText && !repeated) typedCount = TextToCp437(next.text.text, codes, SDL_TEXTINPUTEVENT_TEXT_SIZE);
   }
   if (repeated) return;
+  if (!titleNote_.empty() && !IsModifierKey(event.key.keysym.sym)) {
+    titleNote_.clear();  // a note lasts until the next key
+    ShowPause();
+  }
   if (SetPcPause(press, event.key.keysym.sym)) return;
   for (int i = 0; i < typedCount - 1; ++i) QueueKeystroke(Keystroke{codes[i], 0});
   const Keystroke typed{typedCount > 0 ? codes[typedCount - 1] : uint8_t{0}, 0};
@@ -488,7 +492,9 @@ bool WindowBackend::SetPcPause(const KeyPress& press, SDL_Keycode sym) {
 }
 
 void WindowBackend::ShowPause() {
-  SDL_SetWindowTitle(window_, pauseWanted_ || pcPaused_ ? "ZELMOR (paused)" : "ZELMOR");
+  std::string title = pauseWanted_ || pcPaused_ ? "ZELMOR (paused)" : "ZELMOR";
+  if (!titleNote_.empty()) title += " \u2014 " + titleNote_;
+  SDL_SetWindowTitle(window_, title.c_str());
 }
 
 void WindowBackend::UpdatePause(const SDL_Event& event) {
@@ -531,7 +537,12 @@ void WindowBackend::ToggleFullscreen() {
 }
 
 void WindowBackend::SaveScreenshot() {
-  std::fprintf(stderr, "zelmor: %s\n", zelmor::SaveScreenshot(*view_, options_.shape, shotNumber_).c_str());
+  const Screenshot shot = zelmor::SaveScreenshot(*view_, options_.shape, shotNumber_);
+  std::fprintf(stderr, "zelmor: %s\n", shot.line.c_str());
+  if (!shot.saved) {
+    titleNote_ = shot.note;
+    ShowPause();
+  }
 }
 
 void WindowBackend::Present(int64_t now) {

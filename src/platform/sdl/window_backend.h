@@ -103,7 +103,8 @@ class WindowBackend final : public Backend {
   void HandleKeyDown(const SDL_Event& event);
   void HandlePad(const SDL_Event& event);
   bool SetPcPause(const KeyPress& press, SDL_Keycode sym);
-  // The title says whether the game is paused.
+  // The title says whether the game is paused, and the note of the window's own key, if any (until the
+  // next key pressed in the window).
   void ShowPause();
   // The game's clock as the window sees it (under mutex_).
   int64_t GameMicros() const;
@@ -167,6 +168,7 @@ class WindowBackend final : public Backend {
   bool repaint_ = true;
   bool stopSeen_ = false;  // a SIGTERM or SIGINT has been turned into the window's closing
   int shotNumber_ = 0;
+  std::string titleNote_;  // what the title says after "ZELMOR — " (a screenshot not saved), or nothing
   bool unfocused_ = false;  // the window had the focus and lost it
   bool minimised_ = false;
   SettingsFile* settings_ = nullptr;
