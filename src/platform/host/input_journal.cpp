@@ -1,8 +1,16 @@
 #include "platform/host/input_journal.h"
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <utility>
 
 #include "platform/dos/file_tap.h"
@@ -31,6 +39,7 @@ struct Journal {
 
   // Recording.
   std::FILE* file = nullptr;
+  std::string path;
   bool writeFailed = false;
   std::vector<std::string> filesRecorded;
 
@@ -47,7 +56,44 @@ Journal& TheJournal() {
 }
 
 void Write(Journal& j, const char* line) {
-  if (j.file != nullptr && std::fputs(line, j.file) == EOF) j.writeFailed = true;
+  if (j.file == nullptr || j.writeFailed || std::fputs(line, j.file) != EOF) return;
+  // Said at once, so the player knows while playing; the file goes at the end.
+  j.writeFailed = true;
+  std::fprintf(stderr, "zelmor: cannot write the recording %s: %s; the game goes on, unrecorded\n", j.path.c_str(),
+               std::strerror(errno));
+}
+
+// The recording's file, made anew or emptied: only an ordinary file (a FIFO would wait for a reader
+// before the game starts, a device takes no recording to keep). nullptr with the reason in `why`.
+std::FILE* OpenRecording(const std::string& path, std::string& why) {
+#ifdef _WIN32
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) why = std::strerror(errno);
+  return file;
+#else
+  struct stat info {};
+  if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+    why = S_ISDIR(info.st_mode) ? "it is a folder" : "it is no ordinary file";
+    return nullptr;
+  }
+  const int handle = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+  if (handle < 0) {
+    why = std::strerror(errno);
+    return nullptr;
+  }
+  if (::fstat(handle, &info) != 0 || !S_ISREG(info.st_mode)) {
+    why = "it is no ordinary file";
+    ::close(handle);
+    return nullptr;
+  }
+  std::FILE* file = nullptr;
+  if (::ftruncate(handle, 0) != 0 || ::fcntl(handle, F_SETFL, ::fcntl(handle, F_GETFL) & ~O_NONBLOCK) != 0 ||
+      (file = ::fdopen(handle, "wb")) == nullptr) {
+    why = std::strerror(errno);
+    ::close(handle);
+  }
+  return file;
+#endif
 }
 void Write(Journal& j, const ReplayLine& line) { Write(j, line.text); }
 
@@ -299,14 +345,23 @@ bool LoadReplayFile(const std::string& path, Replay& replay, std::string& error)
 bool StartRecording(const std::string& path, std::string& error) {
   ResetJournal();
   Journal& j = TheJournal();
-  j.file = std::fopen(path.c_str(), "wb");
+  std::string why;
+  j.file = OpenRecording(path, why);
   if (j.file == nullptr) {
-    error = "cannot write the recording " + path;
+    error = "cannot write the recording " + path + ": " + why;
     return false;
   }
+  j.path = path;
+  // The header on the disk before the game starts: a full disk is said now, and leaves no file.
   const Machine& m = TheMachine();
   const std::string header = ReplayHeaderLines(m.randSeed, m.seedFixed);
-  if (std::fputs(header.c_str(), j.file) == EOF) j.writeFailed = true;
+  if (std::fputs(header.c_str(), j.file) == EOF || std::fflush(j.file) != 0) {
+    error = "cannot write the recording " + path + ": " + std::strerror(errno);
+    std::fclose(j.file);
+    j.file = nullptr;
+    std::remove(path.c_str());
+    return false;
+  }
   j.mode = Mode::Recording;
   InstallInputTap(&TheJournalTap());
   InstallFileTap(&TheJournalFiles());
@@ -335,10 +390,15 @@ bool FinishJournal(const ProgramEnd& end, std::string& error) {
   if (j.mode == Mode::Recording) {
     const int exitCode = end.reason == EndReason::Halt ? end.exitCode : 0;
     Write(j, ReplayEndLine(end.reason, exitCode, PollsWhole(j), WaitsWhole(j)));
-    if (std::fclose(j.file) != 0) j.writeFailed = true;
+    if (std::fclose(j.file) != 0 && !j.writeFailed) {
+      j.writeFailed = true;
+      std::fprintf(stderr, "zelmor: cannot write the recording %s: %s\n", j.path.c_str(), std::strerror(errno));
+    }
     j.file = nullptr;
     if (j.writeFailed) {
-      error = "the recording could not be written whole";
+      // A recording without its end replays nothing: it goes.
+      std::remove(j.path.c_str());
+      error = "the recording " + j.path + " could not be written whole, and is removed";
       ok = false;
     }
   } else if (j.mode == Mode::Replaying) {

@@ -26,13 +26,17 @@ namespace zelmor {
 bool LoadReplayFile(const std::string& path, Replay& replay, std::string& error);
 
 // Starts writing a recording of the run about to start to `path`, with the random generator's state as
-// set now, and installs the journal as the PC's input tap. False (and `error`) when the file cannot be made.
+// set now, and installs the journal as the PC's input tap. False (and `error`) when the file cannot be made
+// or is no ordinary file (a FIFO, a device, a folder), or the disk takes not even its first lines (then no
+// file is left). A write that fails later is said on standard error at once, and the file is removed at the
+// end.
 bool StartRecording(const std::string& path, std::string& error);
 // Starts replaying: seeds the random generator, installs the journal as the PC's input tap and hands out
 // the recorded seeds, readings and keys.
 void StartReplay(Replay replay);
 bool Replaying();
-// After the run ended as `end`. Recording: writes the end line and closes the file. Replaying: checks that
+// After the run ended as `end`. Recording: writes the end line and closes the file (removed when a write
+// failed). Replaying: checks that
 // the program ended as the recorded run did. False with `error` on a failure or a difference. A replay cut
 // short (the time limit, the window closed or stopped) is no difference.
 bool FinishJournal(const ProgramEnd& end, std::string& error);

@@ -80,8 +80,10 @@ int RunWindow(int argc, char** argv, const ProgramHooks& hooks) {
     std::fputs(TextScreenAnsi(TheMachine()).c_str(), stdout);
     std::fflush(stdout);
   }
+  // A stop signal's status wins: whoever sent it waits for that.
+  if (StopSignal() != 0) return StopSignalStatus();
   if (!journalOk) return options.replayFile.empty() ? 3 : 4;
-  return StopSignal() != 0 ? StopSignalStatus() : end.exitCode;
+  return end.exitCode;
 }
 
 }  // namespace zelmor
