@@ -18,6 +18,7 @@ constexpr int kNameColumn = 20, kScoreColumn = 55;
 constexpr int kFirstRow = 11, kRowStep = 2;
 constexpr int kScoreShown = 5;  // characters of a score's text
 constexpr uint8_t kExtendedKey = 0;
+constexpr int kF1Scan = 0x3B;
 
 TextFile lockedFile;  // held from LockHighScores to UnlockHighScores
 
@@ -116,7 +117,9 @@ void ShowHighScores() {
   while (!KeyPressed()) {
   }
   Game.LastKey = ReadKey();
-  if (Game.LastKey == kExtendedKey) {
+  // Only F1, as the prompt says: another function or cursor key (Down, fresh from play) leaves the table.
+  // Either way the key's second code stays for the caller to read.
+  if (Game.LastKey == kExtendedKey && PendingScanCode() == kF1Scan) {
     ResetHighScores();
     SaveHighScores();
   }

@@ -45,11 +45,11 @@ TEST_F(HighScoreScreen, ShowsTheTableOverItsPicture) {
   EXPECT_EQ(TheMachine().cursorRow, 1);
 }
 
-TEST_F(HighScoreScreen, AnExtendedKeyResetsAndSavesTheTableAndAnOrdinaryKeyDoesNot) {
+TEST_F(HighScoreScreen, F1ResetsAndSavesTheTableAndAnyOtherKeyDoesNot) {
   const struct {
     const char* key;
     bool resets;
-  } cases[] = {{"F1", true}, {"F2", true}, {"Up", true}, {"PgDn", true},
+  } cases[] = {{"F1", true}, {"F2", false}, {"Up", false}, {"Down", false}, {"PgDn", false},
                {"\"x\"", false}, {"Enter", false}, {"Esc", false}, {"Space", false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.key);
@@ -64,9 +64,12 @@ TEST_F(HighScoreScreen, AnExtendedKeyResetsAndSavesTheTableAndAnOrdinaryKeyDoesN
   }
 }
 
-TEST_F(HighScoreScreen, TheSecondCodeOfF1GoesToTheTitleMenu) {
+TEST_F(HighScoreScreen, TheSecondCodeOfAnExtendedKeyGoesToTheTitleMenu) {
   // The title, the high-score screen, the title after F1's 0, the title again for its 3Bh; then Escape.
   Play("\"S\" wait:100 F1 wait:100 Esc");
+  EXPECT_EQ(RevealCount(), 4);
+  ResetMachine();
+  Play("\"S\" wait:100 Down wait:100 Esc");  // the table stays; the 50h goes to the title menu all the same
   EXPECT_EQ(RevealCount(), 4);
   ResetMachine();
   Play("\"S\" wait:100 \"x\" wait:100 Esc");

@@ -41,6 +41,9 @@ std::string_view ReadLn();
 // The keyboard. ReadKey gives 0 and then the scan code for an extended key.
 bool KeyPressed();
 uint8_t ReadKey();
+// The second code of the extended key whose 0 ReadKey gave last, left where it is for the next ReadKey;
+// -1 when none waits.
+int PendingScanCode();
 uint8_t UpCase(uint8_t code);
 
 // Waits and the speaker. Delay busy-waits ms (unsigned 16-bit). Sound ignores 18 Hz and below.

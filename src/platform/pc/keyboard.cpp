@@ -57,6 +57,8 @@ bool KeyPressed() {
   return false;
 }
 
+int PendingScanCode() { return TheMachine().pendingScan; }
+
 uint8_t ReadKey() {
   Machine& m = TheMachine();
   const KeyboardPoll poll(m.keyCount == 0 && m.pendingScan < 0);
