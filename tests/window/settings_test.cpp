@@ -68,7 +68,7 @@ TEST_F(SettingsFileTest, AChangeKeepsThePlayersLinesAndComments) {
   file.values.volume = 30;
   ASSERT_TRUE(SaveSettings(file, error)) << error;
   const std::string text = Contents();
-  EXPECT_EQ(text.rfind("# mine\n\nvolume = 30 # quiet at night\nmute = yes\n", 0), 0u) << text;
+  EXPECT_EQ(text.rfind("# mine\n\nvolume=30   # quiet at night\n  mute = yes\n", 0), 0u) << text;
   EXPECT_NE(text.find("scale = 0\n"), std::string::npos) << text;  // the rest added after them
   EXPECT_EQ(LoadSettings(path_, warning).values.volume, 30);
 }

@@ -4,6 +4,9 @@
 #include <fstream>
 #include <iostream>
 
+#include "platform/dos/host_files.h"
+#include "platform/dos/program_end.h"
+
 namespace zelmor {
 
 namespace {
@@ -51,6 +54,20 @@ bool ReadWholeFile(const std::string& path, std::size_t limit, const std::string
     return false;
   }
   return true;
+}
+
+bool SaveWholeFile(const std::string& path, std::string_view text, std::string& error) {
+  if (path.size() >= kHostPathLimit) {
+    error = "cannot write " + path + ": the name is too long";
+    return false;
+  }
+  HostSave save;
+  int code = BeginSave(path.c_str(), save);
+  if (code == 0) code = FinishSave(save, text.data(), text.size());
+  AbandonSave(save);
+  if (code == 0) return true;
+  error = "cannot write " + path + ": " + std::string(RunErrorMeaning(code));
+  return false;
 }
 
 }  // namespace zelmor

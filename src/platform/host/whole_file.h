@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace zelmor {
 
@@ -12,5 +13,12 @@ namespace zelmor {
 // for the player ("the key script file").
 bool ReadWholeFile(const std::string& path, std::size_t limit, const std::string& what, std::string& text,
                    std::string& error);
+
+// Writes `text` as the whole new contents of the file at `path` as the high-score file is saved
+// (dos/host_files.h): in the old file's place in one step, keeping its owner, group, mode and extended
+// attributes, through a link (one to a file not yet made makes it where it points), removing what a
+// stopped save left beside it; or into the file itself where it cannot be replaced. False with `error`
+// ("cannot write PATH: File access denied") when it could not be written.
+bool SaveWholeFile(const std::string& path, std::string_view text, std::string& error);
 
 }  // namespace zelmor

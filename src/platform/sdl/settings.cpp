@@ -198,8 +198,10 @@ bool SaveSettings(SettingsFile& file, std::string& error) {
       continue;
     }
     seen[info - kKeys] = true;
-    text += std::string(info->name) + " = " + ValueText(info->key, file.values);
-    if (!entry->comment.empty()) text.append(" ").append(entry->comment);
+    // The player's line with only its value changed (a line's value is never empty): its spacing and
+    // comment stay.
+    const std::size_t at = static_cast<std::size_t>(entry->value.data() - line.data());
+    text.append(line, 0, at).append(ValueText(info->key, file.values)).append(line, at + entry->value.size());
     text += "\n";
   }
   for (std::size_t k = 0; k < std::size(kKeys); ++k) {
