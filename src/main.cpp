@@ -3,6 +3,9 @@
 #include <cstring>
 
 #include "platform/host/program.h"
+#ifndef __EMSCRIPTEN__
+#include "platform/host/replay_link.h"
+#endif
 #include "scores/high_scores.h"
 #include "shell/game_state_json.h"
 #include "shell/main_flow.h"
@@ -29,6 +32,9 @@ int main(int argc, char** argv) {
       std::puts("zelmor " ZELMOR_VERSION);
       return 0;
     }
+  }
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--share") == 0) return zelmor::RunShare(argc, argv);
   }
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--headless") == 0) return zelmor::RunHeadless(argc, argv, hooks);

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # A game played in a real (virtual) X window with real key events and recorded there replays headless,
 # on the virtual clock, to the same end state byte for byte every time; the window shows the recording
-# again at its own pace, ignoring the keys typed meanwhile, and Escape stops it.
+# again at its own pace (also from its link), ignoring the keys typed meanwhile, and Escape stops it.
 #   bash window_recording.sh ZELMOR SOURCE_DIR
 set -u
 zelmor=$1
@@ -112,11 +112,13 @@ done
 grep -q '"PlayerName": "Win"' out1/state.json || fail "the replay did not sign in as the window's player did"
 grep -q '"end": "keys-exhausted"' out1/state.json || fail "the replay did not stop where the window was closed"
 
-# The window shows the replay again at about its own pace, whatever is typed meanwhile, and ends with it.
+# The window shows the replay again, from the game's link, at about its own pace, whatever is typed
+# meanwhile, and ends with it.
 last_key=$(awk '/^key /{t=$5} END{print int(t/1000000)}' window.replay)
+link=$("$zelmor" --share window.replay) || fail "no link of the window's recording"
 start=$(date +%s)
 mkdir again && cd again || exit 1
-DISPLAY=$disp "$zelmor" --scale 1 --mute --data-dir . --replay ../window.replay >stdout 2>../stderr &
+DISPLAY=$disp "$zelmor" --scale 1 --mute --data-dir . --replay "$link" >stdout 2>../stderr &
 zpid=$!
 find_window || fail "no window appeared for the replay"
 sleep 1

@@ -16,6 +16,7 @@
 #include "platform/pc/machine.h"
 #include "platform/host/player_folders.h"
 #include "platform/host/program.h"
+#include "platform/host/replay_link.h"
 #include "platform/host/utf8_path.h"
 #include "platform/host/whole_file.h"
 
@@ -178,7 +179,7 @@ int RunHeadless(int argc, char** argv, const ProgramHooks& hooks) {
   }
 
   Replay replay;
-  if (!options.replayFile.empty() && !LoadReplayFile(options.replayFile, replay, error)) {
+  if (!options.replayFile.empty() && !LoadReplay(options.replayFile, replay, error)) {
     Complain(error);
     return kUsageError;
   }

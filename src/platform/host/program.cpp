@@ -32,6 +32,7 @@ ProgramEnd RunProgram(const ProgramHooks& hooks) {
 std::string UsageText(std::string_view dataFile) {
   std::string text = R"(usage: zelmor [window options]
        zelmor --headless [headless options]
+       zelmor --share FILE [--page ADDRESS]
 
 Plays ZELMOR, the area-capture game, in a window; or headless, on a virtual clock with keys from a script.
 
@@ -48,6 +49,7 @@ Window options:
                      (by default the game's clock stops then and goes on when it is back)
   --record FILE      write a recording of the run to FILE (docs/replay.md)
   --replay FILE      show a recorded run again at its own pace; the keys are ignored, Escape stops it
+                     (FILE may also be a link to a shared game, or a file holding one)
   --data-dir DIR     keep the high-score file and the screenshots in DIR (made when missing)
   --help             this text
   --version          the program's version
@@ -81,8 +83,15 @@ Headless options:
   --wav-seconds N    speaker.wav holds the last N seconds of the run (default 60; 0 = the whole run)
   --verbose          report how the run ended on standard error
   --record FILE      write a recording of the run to FILE
-  --replay FILE      play a recorded run again, at full speed (no --keys, --seed or --linger)
+  --replay FILE      play a recorded run again, at full speed (no --keys, --seed or --linger);
+                     FILE may also be a link to a shared game, or a file holding one
   --data-dir DIR     keep the high-score file in DIR (made when missing) instead of the current directory
+
+Sharing a game:
+  --share FILE       print the link of the recording FILE: the page at ADDRESS (default
+                     http://127.0.0.1:8080/, where tools/web serve serves it) replays the game the
+                     link holds, as does zelmor --replay 'LINK' (docs/replay.md)
+  --page ADDRESS     the page's address for the link
 
 Key script: "text" (\" and \\ escape), Esc Enter Space Backspace Tab Up Down Left Right Home End
 PgUp PgDn Ins Del F1..F12, code:N (0-255), break (Ctrl-Break), wait:MS before the next keystroke,

@@ -10,6 +10,7 @@
 #include "platform/pc/machine.h"
 #include "platform/host/player_folders.h"
 #include "platform/host/program.h"
+#include "platform/host/replay_link.h"
 #include "platform/sdl/stop_signals.h"
 #include "platform/sdl/settings.h"
 #include "platform/sdl/terminal_dump.h"
@@ -38,7 +39,7 @@ int RunWindow(int argc, char** argv, const ProgramHooks& hooks) {
   }
   if (!warning.empty()) std::fprintf(stderr, "zelmor: %s\n", warning.c_str());
   Replay replay;
-  if (!options.replayFile.empty() && !LoadReplayFile(options.replayFile, replay, error)) {
+  if (!options.replayFile.empty() && !LoadReplay(options.replayFile, replay, error)) {
     std::fprintf(stderr, "zelmor: %s\n", error.c_str());
     return 2;
   }
