@@ -45,6 +45,7 @@ void LayProbes(int count) {
     const auto x = static_cast<int16_t>(44 + 4 * ((i - 1) / 97));
     const auto y = static_cast<int16_t>(33 + 3 * ((i - 1) % 97));
     Game.probes[i] = {static_cast<int16_t>(x + 3), y, static_cast<int16_t>(x + 3), static_cast<int16_t>(y + 1)};
+    PlaceProbe(Game.probes[i]);
   }
 }
 

@@ -4,7 +4,9 @@
 #include "play/bouncing_line.h"
 
 #include <cstdint>
+#include <cstddef>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/pc/console.h"
 #include "platform/graphics/graph.h"
@@ -54,6 +56,14 @@ void DropOldestSegment() {
   DrawSegment(0);
 }
 
+// The four coordinates as one word, to see whether any of them has changed.
+uint64_t Coordinates(const TrailProbe& probe) {
+  static_assert(offsetof(TrailProbe, x1) == 0 && offsetof(TrailProbe, y2) == 3 * sizeof(int16_t), "the coordinates lie side by side");
+  uint64_t word;
+  std::memcpy(&word, &probe, sizeof word);
+  return word;
+}
+
 // The probe beside the marker's front end: right of a vertical run, below a horizontal one. The cut can
 // hold no more probes than the field has grid positions; a cut that runs over itself gets no more beyond.
 void LayProbe() {
@@ -69,6 +79,7 @@ void LayProbe() {
     probe = {Game.playerX, static_cast<int16_t>(Game.playerY + kProbeOffset), static_cast<int16_t>(Game.playerX + 1),
              static_cast<int16_t>(Game.playerY + kProbeOffset)};
   }
+  PlaceProbe(probe);
 }
 
 // Red is open field, blue is border: a probe pixel of any other colour has been touched.
@@ -76,6 +87,15 @@ constexpr unsigned kUntouched = (1u << Red) | (1u << Blue);
 bool Touched(int a, int b) { return ((kUntouched >> a) & (kUntouched >> b) & 1u) == 0; }
 
 }  // namespace
+
+void PlaceProbe(TrailProbe& probe) {
+  const uint64_t coordinates = Coordinates(probe);
+  if (PageOffset(probe.x1, probe.y1, probe.page1) && PageOffset(probe.x2, probe.y2, probe.page2)) {
+    probe.pagedFor = coordinates;
+  } else {
+    probe.pagedFor = ~coordinates;
+  }
+}
 
 void TickLine() {
   // The product of two 16-bit values, taken as an unsigned 16-bit count of milliseconds.
@@ -125,11 +145,20 @@ void TickLine() {
 }
 
 void TestProbes() {
-  for (int i = 1; i <= Game.probeCount; ++i) {
+  const uint8_t* page = Page();
+  const bool paged = ViewAtCorner();
+  const int count = Game.probeCount;
+  for (int i = 1; i <= count; ++i) {
     const TrailProbe& probe = Game.probes[i];
-    const int a = GetPixel(probe.x1, probe.y1);
-    const int b = GetPixel(probe.x2, probe.y2);
-    if (Touched(a, b)) {
+    int a, b;
+    if (paged && probe.pagedFor == Coordinates(probe)) [[likely]] {
+      a = page[probe.page1];
+      b = page[probe.page2];
+    } else {
+      a = GetPixel(probe.x1, probe.y1);
+      b = GetPixel(probe.x2, probe.y2);
+    }
+    if (Touched(a, b)) [[unlikely]] {
       Game.hitFlag = true;
       Game.hitX = probe.x1;
       Game.hitY = probe.y1;

@@ -3,8 +3,13 @@
 
 namespace zelmor {
 
+struct TrailProbe;
+
 void TickLine();    // one tick of play: its pacing wait, the line's move and tail, the probes
 void TestProbes();  // a probe that is neither red nor blue sets hitFlag; the last such probe is the hit point
+// Keeps where a probe's two pixels lie on the page, once its coordinates are set; a probe with no place
+// for them (off the screen) is read from its coordinates on every tick.
+void PlaceProbe(TrailProbe& probe);
 // The line's kept segments drawn once more in XOR, as they were drawn: on the screen they go, and off it
 // they come back.
 void DrawLineTail();

@@ -17,6 +17,11 @@ using Real = double;
 // Two pixels side by side next to the trail; the line touching either of them costs a life.
 struct TrailProbe {
   int16_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  // Where the two pixels lie on the page, worked out once when the probe is laid, and the coordinates they
+  // were worked out for: a tick reads hundreds of probes, and one whose
+  // coordinates have been written since is read from its coordinates instead.
+  uint32_t page1 = 0, page2 = 0;
+  uint64_t pagedFor = 0;
 };
 
 // One counted step of the trail, drawn in XOR from where the marker was to where it went.

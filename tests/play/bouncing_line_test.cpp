@@ -194,5 +194,47 @@ TEST_F(BouncingLine, AProbeLaidOnAColouredPixelHitsInTheSameTick) {
   EXPECT_EQ((std::vector<int>{below.x1, below.y1, below.x2, below.y2}), (std::vector<int>{200, 153, 201, 153}));
 }
 
+// A laid probe keeps where its pixels lie on the page; whatever is written to it afterwards, or a viewport
+// moved off the corner, is still read by the coordinates.
+TEST_F(BouncingLine, ALaidProbeIsReadByItsCoordinatesAfterAnyWrite) {
+  struct Case {
+    const char* what;
+    void (*change)(TrailProbe&);
+    int16_t hitX, hitY;
+  };
+  const Case cases[] = {
+      {"as laid", [](TrailProbe&) {}, 0, 0},
+      {"x1 written", [](TrailProbe& p) { p.x1 = 300; }, 300, 150},
+      {"y1 written", [](TrailProbe& p) { p.y1 = 200; }, 200, 200},
+      {"x2 and y2 written", [](TrailProbe& p) { p.x2 = 300, p.y2 = 200; }, 200, 150},
+      {"moved off the screen", [](TrailProbe& p) { p.x1 = -1, p.x2 = -1; }, -1, 150},
+  };
+  Pixel(300, 150) = Green;
+  Pixel(200, 200) = Green;
+  Pixel(300, 200) = Green;
+  for (const Case& c : cases) {
+    Game.hitFlag = false;
+    Game.hitX = Game.hitY = 0;
+    Game.probeCount = 1;
+    Game.probes[1] = {200, 150, 200, 151};
+    PlaceProbe(Game.probes[1]);
+    c.change(Game.probes[1]);
+    TestProbes();
+    EXPECT_EQ(Game.hitFlag, c.hitX != 0 || c.hitY != 0) << c.what;
+    EXPECT_EQ(Game.hitX, c.hitX) << c.what;
+    EXPECT_EQ(Game.hitY, c.hitY) << c.what;
+  }
+
+  // With the origin moved down 50 rows, the probe's coordinates reach the pixel 50 rows further down.
+  Game.hitFlag = false;
+  Game.probes[1] = {300, 150, 300, 151};
+  Pixel(300, 150) = Red;
+  PlaceProbe(Game.probes[1]);
+  SetViewPort(0, 50, GetMaxX(), GetMaxY(), false);
+  TestProbes();
+  EXPECT_TRUE(Game.hitFlag) << "the pixel at (300, 200) of the screen";
+  SetViewPort(0, 0, GetMaxX(), GetMaxY(), false);
+}
+
 }  // namespace
 }  // namespace zelmor::play_test

@@ -74,6 +74,22 @@ inline int GetPixel(int x, int y) {
   if (sx >= uint64_t{kScreenWidth} || sy >= uint64_t{kScreenHeight}) return 0;
   return m.framebuffer[sy * kScreenWidth + sx];
 }
+// The same pixel by its place on the page, for a pixel read again and again: PageOffset gives the place of
+// (x, y) while the viewport's origin is the screen's corner, false when there is none (the pixel lies off
+// the screen or the origin is elsewhere).
+inline bool ViewAtCorner() {
+  const Machine& m = TheMachine();
+  return m.graph.viewX1 == 0 && m.graph.viewY1 == 0;
+}
+inline bool PageOffset(int x, int y, uint32_t& offset) {
+  if (!ViewAtCorner()) return false;
+  if (static_cast<unsigned>(x) >= unsigned{kScreenWidth} || static_cast<unsigned>(y) >= unsigned{kScreenHeight}) {
+    return false;
+  }
+  offset = static_cast<uint32_t>(y * kScreenWidth + x);
+  return true;
+}
+inline const uint8_t* Page() { return TheMachine().framebuffer; }
 void OutTextXY(int x, int y, std::string_view text);
 int TextWidth(std::string_view text);
 int TextHeight(std::string_view text);
