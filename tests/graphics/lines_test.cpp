@@ -176,6 +176,40 @@ TEST_F(Lines, ClippedLineKeepsTheTrueLinesPixels) {
   }
 }
 
+// A line wholly inside the clip takes a path of its own; a clip that cuts one pixel off its start keeps
+// every other pixel of it, as the clipped path draws them.
+TEST_F(Lines, ALineWhollyInsideDrawsWhatTheClippedPathDraws) {
+  std::vector<Segment> segments(std::begin(kSegments), std::end(kSegments));
+  uint32_t random = 12345;
+  const auto next = [&random](int limit) {
+    random = random * 1103515245u + 12345u;
+    return static_cast<int>((random >> 8) % static_cast<uint32_t>(limit));
+  };
+  for (int i = 0; i < 200; ++i) {
+    segments.push_back({next(kScreenWidth), next(kScreenHeight), next(kScreenWidth), next(kScreenHeight)});
+  }
+  for (const Segment& s : segments) {
+    if (!OnScreenSegment(s)) continue;
+    SCOPED_TRACE(::testing::Message() << "line " << s.x1 << "," << s.y1 << " - " << s.x2 << "," << s.y2);
+    for (const int mode : {CopyPut, XORPut}) {
+      std::set<std::pair<int, int>> whole = LinePixels(s, NormWidth, mode);
+      // The clip starts one pixel past the line's first step, whichever end that is.
+      const bool xMajor = std::abs(s.x2 - s.x1) >= std::abs(s.y2 - s.y1);
+      const int start = xMajor ? std::min(s.x1, s.x2) : std::min(s.y1, s.y2);
+      const int vx = xMajor ? start + 1 : 0, vy = xMajor ? 0 : start + 1;
+      if (vx >= kScreenWidth || vy >= kScreenHeight) continue;
+      std::erase_if(whole, [&](const auto& p) { return (xMajor ? p.first : p.second) == start; });
+      FillPage(Black);
+      SetViewPort(vx, vy, GetMaxX(), GetMaxY(), true);
+      SetColor(White);
+      SetWriteMode(mode);
+      Line(s.x1 - vx, s.y1 - vy, s.x2 - vx, s.y2 - vy);
+      SetViewPort(0, 0, GetMaxX(), GetMaxY(), false);
+      EXPECT_EQ(Drawn(Page(kScreenWidth * kScreenHeight, Black)), whole);
+    }
+  }
+}
+
 TEST_F(Lines, DrawingOffTheScreenTouchesNothing) {
   const Segment offScreen[] = {{-10, -10, -1, -200}, {641, 0, 900, 349}, {0, 351, 639, 1000},
                                {INT_MIN, INT_MIN, INT_MIN, INT_MAX}, {INT_MAX, INT_MIN, INT_MAX, INT_MAX},

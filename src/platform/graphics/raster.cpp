@@ -107,6 +107,25 @@ int SkipVisited(const uint8_t* stamps, int from, int to) {
   return i;
 }
 
+// The steps 0..length of a line from `p`: each moves `along`, and `across` as well where the rounding of
+// RasterLine's step offset, floor((2 i minorLength + length) / (2 length)), goes up by one.
+template <typename Put>
+void SteppedLine(uint8_t* p, int along, int across, int length, int minorLength, Put put) {
+  const int twoMajor = 2 * length;
+  const int twoMinor = 2 * minorLength;
+  int remainder = length;
+  for (int i = 0;; ++i) {
+    put(*p);
+    if (i == length) return;
+    p += along;
+    remainder += twoMinor;
+    if (remainder >= twoMajor) {
+      remainder -= twoMajor;
+      p += across;
+    }
+  }
+}
+
 }  // namespace
 
 ClipRect DrawingClip(const GraphState& graph) {
@@ -143,6 +162,21 @@ void RasterLine(Machine& m, const ClipRect& clip, int64_t x1, int64_t y1, int64_
     std::swap(y1, y2);
     dx = -dx;
     dy = -dy;
+  }
+  if (clip.Contains(x1, y1) && clip.Contains(x2, y2)) {
+    // Wholly inside (the clip is convex): no step needs a test, and the step's place moves by a constant.
+    const int along = xMajor ? 1 : kScreenWidth;
+    const int across = (xMajor ? (dy < 0 ? -kScreenWidth : kScreenWidth) : (dx < 0 ? -1 : 1));
+    const int length = static_cast<int>(xMajor ? dx : dy);
+    const int minorLength = static_cast<int>(std::llabs(xMajor ? dy : dx));
+    uint8_t* p = m.framebuffer + y1 * kScreenWidth + x1;
+    const uint8_t c = static_cast<uint8_t>(colour & 15);
+    if (mode == WriteMode::Xor) {
+      SteppedLine(p, along, across, length, minorLength, [c](uint8_t& pixel) { pixel ^= c; });
+    } else {
+      SteppedLine(p, along, across, length, minorLength, [c](uint8_t& pixel) { pixel = c; });
+    }
+    return;
   }
   const int64_t major = xMajor ? dx : dy;
   const int64_t minor = xMajor ? dy : dx;
