@@ -194,8 +194,7 @@ void PutPixel(int x, int y, int colour) {
 
 
 void WaitRetrace() {
-  const BackendWait wait;
-  TheBackend().PacedFrame();
+  InBackendWait([] { TheBackend().PacedFrame(); });
 }
 
 }  // namespace zelmor

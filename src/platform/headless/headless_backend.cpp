@@ -37,6 +37,7 @@ int64_t HeadlessBackend::NextRepeat() const {
 
 void HeadlessBackend::Repeat() {
   if (TheMachine().keyCount == 0) unreadRepeats_ = 0;
+  if (!repeat_.Held()) return;  // most of the time: no key is held
   Keystroke key;
   while (repeat_.TakeDue(std::min(clock_, releaseAt_ - 1), key)) {
     if (PushKeystroke(key)) ++unreadRepeats_;

@@ -34,8 +34,7 @@ int64_t ClockMillis() { return ClockMicros() / 1000; }
 
 void Delay(uint16_t ms) {
   if (ms == 0) return;
-  const BackendWait wait;
-  TheBackend().WaitUntil(ClockMicros() + int64_t{ms} * 1000);
+  InBackendWait([ms] { TheBackend().WaitUntil(ClockMicros() + int64_t{ms} * 1000); });
   TheMachine().delaySinceIdle = true;
 }
 

@@ -1,33 +1,19 @@
 #include "platform/pc/input_tap.h"
 
-#include <exception>
-
 namespace zelmor {
 
-namespace {
-InputTap* installed = nullptr;
+namespace detail {
+InputTap* installedTap = nullptr;
+}  // namespace detail
 
+namespace {
 InputTap& PassThrough() {
   static InputTap tap;
   return tap;
 }
 }  // namespace
 
-InputTap& TheInputTap() { return installed != nullptr ? *installed : PassThrough(); }
-void InstallInputTap(InputTap* tap) { installed = tap; }
-
-KeyboardPoll::KeyboardPoll(bool mayWait) : unwinding_(std::uncaught_exceptions()) {
-  TheInputTap().PollBegins(mayWait);
-}
-
-KeyboardPoll::~KeyboardPoll() {
-  if (std::uncaught_exceptions() == unwinding_) TheInputTap().PollMadeWhole();
-}
-
-BackendWait::BackendWait() : unwinding_(std::uncaught_exceptions()) { TheInputTap().WaitBegins(); }
-
-BackendWait::~BackendWait() {
-  if (std::uncaught_exceptions() == unwinding_) TheInputTap().WaitMadeWhole();
-}
+InputTap& TheInputTap() { return detail::installedTap != nullptr ? *detail::installedTap : PassThrough(); }
+void InstallInputTap(InputTap* tap) { detail::installedTap = tap; }
 
 }  // namespace zelmor

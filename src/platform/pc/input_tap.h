@@ -39,28 +39,27 @@ class InputTap {
 InputTap& TheInputTap();
 void InstallInputTap(InputTap* tap);
 
-// One keyboard poll, from the start of KeyPressed or ReadKey to its end.
-class KeyboardPoll {
- public:
-  explicit KeyboardPoll(bool mayWait);
-  ~KeyboardPoll();
-  KeyboardPoll(const KeyboardPoll&) = delete;
-  KeyboardPoll& operator=(const KeyboardPoll&) = delete;
+namespace detail {
+extern InputTap* installedTap;
+}  // namespace detail
 
- private:
-  int unwinding_;  // a run that ends inside the poll leaves it counted as begun, not made whole
-};
+// One keyboard poll, from the start of KeyPressed or ReadKey to its end: `body` runs between the tap's
+// PollBegins and PollMadeWhole. A run that ends inside the poll (an exception out of `body`) leaves it
+// counted as begun, not made whole. With no tap installed, nothing is watched.
+template <typename Body>
+auto InKeyboardPoll(bool mayWait, Body body) {
+  if (detail::installedTap != nullptr) detail::installedTap->PollBegins(mayWait);
+  auto result = body();
+  if (detail::installedTap != nullptr) detail::installedTap->PollMadeWhole();
+  return result;
+}
 
-// One wait outside the keyboard polls.
-class BackendWait {
- public:
-  BackendWait();
-  ~BackendWait();
-  BackendWait(const BackendWait&) = delete;
-  BackendWait& operator=(const BackendWait&) = delete;
-
- private:
-  int unwinding_;
-};
+// One wait outside the keyboard polls, in the same way.
+template <typename Body>
+void InBackendWait(Body body) {
+  if (detail::installedTap != nullptr) detail::installedTap->WaitBegins();
+  body();
+  if (detail::installedTap != nullptr) detail::installedTap->WaitMadeWhole();
+}
 
 }  // namespace zelmor

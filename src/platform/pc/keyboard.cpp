@@ -43,46 +43,48 @@ void PressCtrlBreak() {
 
 // A pending Ctrl-Break counts as a key, so that a game polling KeyPressed goes on to the ReadKey that ends it.
 bool KeyPressed() {
-  const KeyboardPoll poll(false);
-  Backend& backend = TheBackend();
-  backend.PollInput();
-  Machine& m = TheMachine();
-  if (CodeWaiting(m) || m.breakPending) return true;
-  if (!m.delaySinceIdle) {
-    backend.WaitUntil(ClockMicros() + kIdleWaitMicros);
+  return InKeyboardPoll(false, [] {
+    Backend& backend = TheBackend();
     backend.PollInput();
+    Machine& m = TheMachine();
     if (CodeWaiting(m) || m.breakPending) return true;
-  }
-  m.delaySinceIdle = false;
-  return false;
+    if (!m.delaySinceIdle) {
+      backend.WaitUntil(ClockMicros() + kIdleWaitMicros);
+      backend.PollInput();
+      if (CodeWaiting(m) || m.breakPending) return true;
+    }
+    m.delaySinceIdle = false;
+    return false;
+  });
 }
 
 int PendingScanCode() { return TheMachine().pendingScan; }
 
 uint8_t ReadKey() {
   Machine& m = TheMachine();
-  const KeyboardPoll poll(m.keyCount == 0 && m.pendingScan < 0);
-  CheckBreak();
-  if (m.pendingScan >= 0) {
-    const auto scan = static_cast<uint8_t>(m.pendingScan);
-    m.pendingScan = -1;
-    return scan;
-  }
-  Backend& backend = TheBackend();
-  while (m.keyCount == 0) {
-    backend.PollInput();
+  return InKeyboardPoll(m.keyCount == 0 && m.pendingScan < 0, [&m] {
     CheckBreak();
-    if (m.keyCount > 0) break;
-    TheInputTap().ReadWaits();
-    backend.WaitForKey();
-    CheckBreak();
-  }
-  const Keystroke key = m.keys[m.keyHead];
-  m.keyHead = (m.keyHead + 1) % kKeyBufferSize;
-  --m.keyCount;
-  backend.KeystrokeTaken();
-  if (key.code == 0) m.pendingScan = key.scan;
-  return key.code;
+    if (m.pendingScan >= 0) {
+      const auto scan = static_cast<uint8_t>(m.pendingScan);
+      m.pendingScan = -1;
+      return scan;
+    }
+    Backend& backend = TheBackend();
+    while (m.keyCount == 0) {
+      backend.PollInput();
+      CheckBreak();
+      if (m.keyCount > 0) break;
+      TheInputTap().ReadWaits();
+      backend.WaitForKey();
+      CheckBreak();
+    }
+    const Keystroke key = m.keys[m.keyHead];
+    m.keyHead = (m.keyHead + 1) % kKeyBufferSize;
+    --m.keyCount;
+    backend.KeystrokeTaken();
+    if (key.code == 0) m.pendingScan = key.scan;
+    return key.code;
+  });
 }
 
 uint8_t UpCase(uint8_t code) { return code >= 'a' && code <= 'z' ? static_cast<uint8_t>(code - 32) : code; }
