@@ -62,12 +62,31 @@ int64_t FloorDiv(int64_t a, int64_t b) {
   return (a % b != 0 && ((a < 0) != (b < 0))) ? q - 1 : q;
 }
 
+__extension__ typedef unsigned __int128 WideUnsigned;
+
 // What the current text style draws with.
 struct Style {
   const StrokeFontData* strokes = nullptr;  // null: DefaultFont
   int64_t num = 1, den = 1;                 // pixels per Hershey unit
+  uint64_t inverse = 0;                     // 2^64 / den, rounded up, for a division without a divide
   int size = 1;
   bool vertical = false;
+
+  // floor(units * num / den), as FloorDiv gives it. Each point of a stroked glyph takes two: for the
+  // glyphs' small numbers, a multiply by the inverse instead of a 64-bit division. That is exact while
+  // n and the inverse's error (at most den) multiply to less than 2^64, so below 2^32 for every den.
+  int64_t Pixels(int64_t units) const {
+    constexpr int64_t kExactBelow = int64_t{1} << 31;
+    const int64_t n = units * num;
+    if (den == 1) return n;
+    if (n >= 0 && n < kExactBelow) return Quotient(static_cast<uint64_t>(n));
+    // floor(n / den) = -ceil(-n / den) = -floor((-n + den - 1) / den)
+    if (n < 0 && n > -kExactBelow) return -Quotient(static_cast<uint64_t>(-n + den - 1));
+    return FloorDiv(n, den);
+  }
+  int64_t Quotient(uint64_t n) const {
+    return static_cast<int64_t>((static_cast<WideUnsigned>(n) * inverse) >> 64);
+  }
 };
 
 Style CurrentStyle(const GraphState& g) {
@@ -78,6 +97,7 @@ Style CurrentStyle(const GraphState& g) {
     s.strokes = f->strokes;
     s.num = int64_t{f->scaleNum} * kSizeFactor[s.size].num;
     s.den = int64_t{f->scaleDen} * kSizeFactor[s.size].den;
+    if (s.den > 1) s.inverse = ~uint64_t{0} / static_cast<uint64_t>(s.den) + 1;
   }
   return s;
 }
@@ -190,8 +210,8 @@ void DrawStrokedText(const Canvas& c, const Style& s, std::string_view text) {
         penDown = false;
         continue;
       }
-      const int64_t along = FloorDiv((left + p[0]) * s.num, s.den);
-      const int64_t across = FloorDiv(int64_t{p[1] - font.top} * s.num, s.den);
+      const int64_t along = s.Pixels(left + p[0]);
+      const int64_t across = s.Pixels(int64_t{p[1] - font.top});
       const int x = static_cast<int>(c.ScreenX(along, across));
       const int y = static_cast<int>(c.ScreenY(along, across));
       if (penDown) {
