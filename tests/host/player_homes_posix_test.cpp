@@ -1,6 +1,7 @@
 // Where a player's files go on a POSIX desktop: the data and settings folders are named whole whatever
 // the environment says, so that they stay the same folders after a run has gone into its data folder.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -66,6 +67,28 @@ TEST(PlayerFolders, AreNamedWholeWhateverTheEnvironmentSays) {
     EXPECT_EQ(fs::path(PlayerDataHome()), c.data);
     EXPECT_EQ(fs::path(PlayerSettingsHome()), c.settings);
   }
+}
+
+TEST(PlayerFolders, TheCurrentFolderIsShownUnderTheHomeFolderAsATilde) {
+  const fs::path before = fs::current_path();
+  const fs::path home = fs::temp_directory_path() / ("zelmor-home-" + std::to_string(::getpid()));
+  fs::create_directories(home / ".local/share/zelmor");
+  const ScopedVariable homeVariable("HOME", home.string() + "/");
+  const struct {
+    fs::path folder;
+    std::string shown;
+  } cases[] = {
+      {home / ".local/share/zelmor", "~/.local/share/zelmor"},
+      {home, "~"},
+      {home.parent_path(), home.parent_path().string()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.folder.string());
+    fs::current_path(c.folder);
+    EXPECT_EQ(CurrentFolderAsShown(), c.shown);
+  }
+  fs::current_path(before);
+  fs::remove_all(home);
 }
 
 }  // namespace

@@ -20,10 +20,14 @@ TEST(Letterbox, PictureFitsCentredWithBars) {
       {"tall window: bars above and below", 800, 1000, fourThree, {0, 200, 800, 600}},
       {"square pixels in a 4:3 window", 1280, 960, square, {0, 130, 1280, 700}},
       {"square pixels, exact", 640, 350, square, {0, 0, 640, 350}},
-      {"integer 4:3 takes the whole multiple that fits", 1920, 1080, fourThreeWhole, {320, 60, 1280, 960}},
+      {"integer 4:3: whole multiples of 350 rows, 4:3 wide", 1920, 1080, fourThreeWhole, {260, 15, 1400, 1050}},
+      {"integer 4:3 in a 4:3 window", 1280, 960, fourThreeWhole, {173, 130, 933, 700}},
+      {"integer 4:3, the width decides", 1000, 1080, fourThreeWhole, {33, 190, 933, 700}},
+      {"integer 4:3, exact at one", 467, 350, fourThreeWhole, {0, 0, 467, 350}},
       {"integer square", 1920, 1080, squareWhole, {0, 15, 1920, 1050}},
       {"integer square, odd window", 1000, 800, squareWhole, {180, 225, 640, 350}},
       {"integer, too small for one: fits anyway", 320, 240, fourThreeWhole, {0, 0, 320, 240}},
+      {"integer 4:3, a column short of one: fits anyway", 466, 350, fourThreeWhole, {0, 0, 466, 350}},
       {"nothing to show in", 0, 480, fourThree, {0, 0, 0, 0}},
   };
   for (const auto& c : cases) {

@@ -163,18 +163,17 @@ TEST_F(WindowBackendTest, WipeFramesAndWaitsWithGraphicsShown) {
   EXPECT_TRUE(gGraphicsAvailable);
 }
 
-TEST_F(WindowBackendTest, WithoutAWindowTheProgramFindsNoGraphics) {
+TEST_F(WindowBackendTest, WithoutAWindowNothingRunsAndTheStatusIs1) {
+  // A game no one can see would only wait for keys that never come.
   test_host::SetEnv("SDL_VIDEODRIVER", "no-such-driver");
+  gGraphicsAvailable = true;
   const int status = RunInWindow([] {
     int driver = Detect, mode = 0;
     InitGraph(driver, mode, "");
-    gGraphicsAvailable = driver >= 0;
-    Delay(5);
+    gGraphicsAvailable = false;
   });
-  EXPECT_EQ(status, 0);
-  EXPECT_FALSE(gGraphicsAvailable);
-  // And a key can never come: the run ends instead of hanging.
-  EXPECT_EQ(RunInWindow([] { ReadKey(); }), 1);
+  EXPECT_EQ(status, 1);
+  EXPECT_TRUE(gGraphicsAvailable);  // the game never started
 }
 
 // A Delay of 300 ms with the window away from 100 ms to 500 ms of real time: what the game's clock, the

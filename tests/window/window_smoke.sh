@@ -105,17 +105,23 @@ for sig in $signals; do
   grep -q "^zelmor: stopped by SIG${sig%:*}$" stderr || fail "no line for SIG${sig%:*}: $(head -c 300 stderr)"
 done
 
-# No display at all: the message, then the game's own ending (it finds no graphics).
-env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 timeout 20 "$zelmor" >stdout 2>stderr
-status=$?
-grep -q "cannot open a window: .* (try --headless)" stderr || fail "no message about the window"
-[ "$status" -eq 0 ] || fail "exit status $status without a display"
+# No display at all: exit status 1 and the one line that says so. The sound is not looked for before there
+# is a window (the ALSA library would complain of its missing device), nor do the display libraries SDL
+# tries have their say (Wayland's on XDG_RUNTIME_DIR).
+no_display_says_one_line() {
+  status=$?
+  grep -q "cannot open a window: .* (try --headless)" stderr || fail "$1: no message about the window"
+  [ "$(wc -l <stderr)" -eq 1 ] || fail "$1: standard error says more than one line: $(head -c 600 stderr)"
+  [ "$status" -eq 1 ] || fail "exit status $status $1"
+}
+env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=alsa AUDIODEV=no-such-device \
+  timeout 20 "$zelmor" >stdout 2>stderr
+no_display_says_one_line "without a display"
 
 # Nor when SDL would fall back on its own to a driver that shows nothing.
-env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout 20 "$zelmor" >stdout 2>stderr
-status=$?
-grep -q "cannot open a window: .* (try --headless)" stderr || fail "an invisible window was opened"
-[ "$status" -eq 0 ] || fail "exit status $status without a display or a driver named"
+env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR -u SDL_VIDEODRIVER SDL_AUDIODRIVER=alsa AUDIODEV=no-such-device \
+  timeout 20 "$zelmor" >stdout 2>stderr
+no_display_says_one_line "without a display or a driver named"
 
 # Options it does not know end it with status 2 before any window opens.
 DISPLAY=$disp "$zelmor" --no-such-option >stdout 2>stderr

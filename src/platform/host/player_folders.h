@@ -19,6 +19,10 @@ std::string PlayerSettingsHome();
 std::string_view PlayerDataHomeRule();
 // (player_homes_posix.cpp; on Windows, player_homes_windows.cpp: both folders are %APPDATA%\zelmor.)
 
+// The current folder as a player reads it in a short note: under the home folder as ~/... (on Windows
+// under the roaming application data as %APPDATA%\...).
+std::string CurrentFolderAsShown();
+
 // The folder a run keeps its files in: `given` (--data-dir) when not empty; else, for the window, the
 // current folder when it already holds `dataFile` (a game folder, as on DOS), otherwise PlayerDataHome();
 // a headless run keeps the current folder. Empty: the current folder, nothing to enter.

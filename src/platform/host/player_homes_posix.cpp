@@ -30,6 +30,19 @@ std::string PlayerDataHome() { return XdgFolder("XDG_DATA_HOME", ".local/share")
 
 std::string PlayerSettingsHome() { return XdgFolder("XDG_CONFIG_HOME", ".config"); }
 
+std::string CurrentFolderAsShown() {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::path here = fs::current_path(ec);
+  if (ec) return ".";
+  const char* home = std::getenv("HOME");
+  if (home != nullptr && fs::path(home).is_absolute()) {
+    const fs::path rest = here.lexically_relative(fs::path(home).lexically_normal());
+    if (!rest.empty() && *rest.begin() != "..") return rest == "." ? "~" : (fs::path("~") / rest).string();
+  }
+  return here.string();
+}
+
 std::string_view PlayerDataHomeRule() {
   return "$XDG_DATA_HOME/zelmor (~/.local/share/zelmor when XDG_DATA_HOME is unset)";
 }

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <system_error>
 
 #include "platform/host/player_folders.h"
 #include "platform/host/utf8_path.h"
@@ -29,6 +30,17 @@ std::filesystem::path AppData() {
 std::string PlayerDataHome() { return NameOf(AppData() / L"zelmor"); }
 
 std::string PlayerSettingsHome() { return NameOf(AppData() / L"zelmor"); }
+
+std::string CurrentFolderAsShown() {
+  std::error_code ec;
+  const std::filesystem::path here = std::filesystem::current_path(ec);
+  if (ec) return ".";
+  const std::filesystem::path rest = here.lexically_relative(AppData().lexically_normal());
+  if (!rest.empty() && *rest.begin() != L"..") {
+    return rest == L"." ? "%APPDATA%" : NameOf(std::filesystem::path(L"%APPDATA%") / rest);
+  }
+  return NameOf(here);
+}
 
 std::string_view PlayerDataHomeRule() { return "%APPDATA%\\zelmor"; }
 

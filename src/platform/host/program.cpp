@@ -41,7 +41,8 @@ Window options:
                      default the largest that fits the screen, to which a larger N is reduced
   --fullscreen       start in fullscreen (Alt+Enter toggles it)
   --square-pixels    show the 640x350 picture with square pixels instead of at 4:3
-  --integer-scale    scale by whole numbers only
+  --integer-scale    show each of the picture's 350 rows as a whole number of rows, the width at
+                     4:3 (1050 rows at 1920x1080); the window too (N x 350 rows)
   --mute             no sound (without a sound device the game plays silent, saying so in one line)
   --volume N         sound volume, 0-100 (default 50)
   --seed N           fixed random seed (Randomize keeps it)
@@ -56,7 +57,9 @@ Window options:
 
 In the window: Alt+Enter toggles fullscreen, Alt+S saves the picture as seen (640x480, or 640x350
 with --square-pixels) as zelmor-NNN.png in the data folder, Alt+Plus and Alt+Minus turn the volume
-up and down by 10, Alt+M mutes and unmutes, Ctrl+C or Ctrl+Pause is Ctrl-Break.
+up and down by 10, Alt+M mutes and unmutes (each says in the title for a few seconds what it did),
+Ctrl+C or Ctrl+Pause is Ctrl-Break. The mouse pointer is hidden in fullscreen, and while it rests
+over the window.
 Pause holds the game as on the PC (its clock, the line and the sound) until the next key, which only
 ends the pause. A held key repeats at the PC's rate (after 500 ms, then 10.9 a second). Closing the
 window ends the game at once.
@@ -108,7 +111,7 @@ runs use the current directory. man zelmor tells the whole story.
 Exit status:
   0    every orderly end (Escape at the title, N in the end-of-game menu, level 10 done, the window
        closed; headless also the time limit reached or the keys used up)
-  1    a key was awaited with no window to read it from
+  1    no window could be opened (no display found; try --headless)
   2    a bad command line, key script or replay, or a dump directory, recording or data folder that
        cannot be made: nothing runs
   3    the dumps or the recording could not be written whole

@@ -8,14 +8,18 @@
 #include <cstring>
 #include <string_view>
 #include <thread>
+#include <utility>
 
 #include "platform/host/input_journal.h"
+#include "platform/host/player_folders.h"
 #include "platform/pc/keyboard.h"
 #include "platform/dos/program_end.h"
 #include "platform/pc/screen_render.h"
+#include "platform/sdl/desktop_text.h"
 #include "platform/sdl/event_wait.h"
 #include "platform/sdl/keymap.h"
 #include "platform/sdl/letterbox.h"
+#include "platform/sdl/quiet_stderr.h"
 #include "platform/sdl/screenshot.h"
 #include "platform/sdl/window_size.h"
 #include "platform/sdl/stop_signals.h"
@@ -89,8 +93,12 @@ WindowBackend::WindowBackend(const WindowOptions& options)
       view_(std::make_unique<Machine>()) {
   // Before any thread starts: the choice may look at OpenGL in a child process.
   painting_ = ChoosePainting();
+  // The sound is looked for only once there is a window to play in.
+  if (!OpenWindow()) {
+    CloseWindow();
+    return;
+  }
   if (!options_.mute) audio_.Open(options_.volume, start_);
-  if (!OpenWindow()) CloseWindow();
 }
 
 WindowBackend::~WindowBackend() {
@@ -249,9 +257,14 @@ bool WindowBackend::OpenWindow() {
   // Presenting never waits for the display's refresh, so the window keeps up with the events.
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    windowError_ = SDL_GetError();
-    return false;
+  {
+    // The display libraries SDL tries in turn say on standard error what they did not find (Wayland's
+    // "XDG_RUNTIME_DIR is invalid"); the one line that matters is the game's own.
+    const QuietStandardError quiet;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+      windowError_ = SDL_GetError();
+      return false;
+    }
   }
   videoStarted_ = true;
   // With no desktop to show it on, SDL falls back to drivers that draw where nobody sees (offscreen,
@@ -270,8 +283,10 @@ bool WindowBackend::OpenWindow() {
   if (SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate >= 30) {
     frameMicros_ = 1000000 / std::min(mode.refresh_rate, 240);
   }
-  const int baseW = PictureBaseWidth(options_.shape);
-  const int baseH = PictureBaseHeight(options_.shape);
+  // With integer scaling at 4:3 the window is a whole multiple of the picture's 350 rows as well.
+  const bool wholeRows = options_.shape.integerScale && !options_.shape.squarePixels;
+  const int baseW = wholeRows ? IntegerWidth(1) : PictureBaseWidth(options_.shape);
+  const int baseH = wholeRows ? kScreenHeight : PictureBaseHeight(options_.shape);
   SDL_Rect usable{0, 0, 0, 0};
   if (SDL_GetDisplayUsableBounds(display, &usable) != 0) usable = SDL_Rect{0, 0, 0, 0};
   const WindowScale chosen = ChooseWindowScale(options_.scale, options_.scaleFrom, baseW, baseH, usable.w, usable.h);
@@ -280,7 +295,7 @@ bool WindowBackend::OpenWindow() {
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   window_ = SDL_CreateWindow("ZELMOR", SDL_WINDOWPOS_CENTERED_DISPLAY(display),
-                             SDL_WINDOWPOS_CENTERED_DISPLAY(display), baseW * scale, baseH * scale, flags);
+                             SDL_WINDOWPOS_CENTERED_DISPLAY(display), wholeRows ? IntegerWidth(scale) : baseW * scale, baseH * scale, flags);
   if (window_ == nullptr) {
     windowError_ = SDL_GetError();
     return false;
@@ -335,9 +350,13 @@ void WindowBackend::DisplayLoop() {
         text && (Phase(now, kBlinkHalfMicros) != shownBlink_ || Phase(now, kCursorHalfMicros) != shownCursor_);
     const bool visible = (SDL_GetWindowFlags(window_) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) == 0;
     if (visible && (fresh || blinked || repaint_)) Present(now);
+    UpdateTitle(now);
+    const int64_t pointerLook = UpdatePointer(now);
     // Sleep until the desktop has an event, the cursor blinks, or the program may have handed over a
     // frame: a frame from now while it runs, else when it wakes.
     int64_t wake = text ? (now / kCursorHalfMicros + 1) * kCursorHalfMicros : now + kIdleWakeMicros;
+    if (title_.NoteEnds(now) >= 0) wake = std::min(wake, title_.NoteEnds(now));
+    if (pointerLook >= 0) wake = std::min(wake, pointerLook);
     {
       std::lock_guard<std::mutex> lock(mutex_);
       if (offeredSerial_ != shownSerial_ || programDone_) continue;  // came meanwhile
@@ -376,6 +395,7 @@ void WindowBackend::HandleEvent(const SDL_Event& event) {
       UpdatePause(event);
       repaint_ = true;  // resized, exposed, shown again: paint the picture anew
       break;
+    case SDL_MOUSEMOTION: pointerMoved_ = RealMicros(); break;
     case SDL_KEYDOWN: HandleKeyDown(event); break;
     case SDL_CONTROLLERDEVICEADDED:
     case SDL_CONTROLLERDEVICEREMOVED:
@@ -415,9 +435,9 @@ void WindowBackend::HandleKeyDown(const SDL_Event& event) {
     if (!press.swallowText && !repeated) typedCount = TextToCp437(next.text.text, codes, SDL_TEXTINPUTEVENT_TEXT_SIZE);
   }
   if (repeated) return;
-  if (!titleNote_.empty() && !IsModifierKey(event.key.keysym.sym)) {
-    titleNote_.clear();  // a note lasts until the next key
-    ShowPause();
+  if (!IsModifierKey(event.key.keysym.sym)) {
+    title_.EndNote();  // a note lasts a few seconds, or until the player goes on with a key
+    UpdateTitle(RealMicros());
   }
   if (SetPcPause(press, event.key.keysym.sym)) return;
   for (int i = 0; i < typedCount - 1; ++i) QueueKeystroke(Keystroke{codes[i], 0});
@@ -492,9 +512,33 @@ bool WindowBackend::SetPcPause(const KeyPress& press, SDL_Keycode sym) {
 }
 
 void WindowBackend::ShowPause() {
-  std::string title = pauseWanted_ || pcPaused_ ? "ZELMOR (paused)" : "ZELMOR";
-  if (!titleNote_.empty()) title += " \u2014 " + titleNote_;
-  SDL_SetWindowTitle(window_, title.c_str());
+  title_.SetPaused(pauseWanted_ || pcPaused_);
+  UpdateTitle(RealMicros());
+}
+
+void WindowBackend::TellPlayer(std::string note) {
+  title_.Note(std::move(note), RealMicros());
+  UpdateTitle(RealMicros());
+}
+
+void WindowBackend::UpdateTitle(int64_t now) {
+  std::string title = title_.Text(now);
+  if (title == titleShown_) return;
+  SetWindowTitle(window_, title);
+  titleShown_ = std::move(title);
+}
+
+int64_t WindowBackend::UpdatePointer(int64_t now) {
+  const Uint32 flags = SDL_GetWindowFlags(window_);
+  const bool full = (flags & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  const bool focused = (flags & SDL_WINDOW_INPUT_FOCUS) != 0;
+  const bool resting = now - pointerMoved_ >= kPointerRestMicros;
+  const bool show = !full && !(focused && resting);
+  if (show != pointerShown_) {
+    SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
+    pointerShown_ = show;
+  }
+  return show && focused && !full ? pointerMoved_ + kPointerRestMicros : -1;
 }
 
 void WindowBackend::UpdatePause(const SDL_Event& event) {
@@ -539,10 +583,7 @@ void WindowBackend::ToggleFullscreen() {
 void WindowBackend::SaveScreenshot() {
   const Screenshot shot = zelmor::SaveScreenshot(*view_, options_.shape, shotNumber_);
   std::fprintf(stderr, "zelmor: %s\n", shot.line.c_str());
-  if (!shot.saved) {
-    titleNote_ = shot.note;
-    ShowPause();
-  }
+  TellPlayer(shot.saved ? "picture saved in " + CurrentFolderAsShown() : shot.note);
 }
 
 void WindowBackend::Present(int64_t now) {

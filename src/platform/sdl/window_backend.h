@@ -33,6 +33,7 @@
 #include "platform/sdl/keymap.h"
 #include "platform/sdl/window_options.h"
 #include "platform/sdl/window_painter.h"
+#include "platform/sdl/window_title.h"
 
 struct SDL_Window;
 union SDL_Event;
@@ -47,6 +48,8 @@ constexpr int64_t kCursorHalfMicros = 8 * 1000000 / 70;
 constexpr int64_t kBlinkHalfMicros = 2 * kCursorHalfMicros;  // so one wake-up serves both
 // A wipe frame is held for one frame of the 70 Hz display.
 constexpr int64_t kPacedFrameMicros = 1000000 / 70;
+// How long the mouse rests over a window with the focus before the pointer goes.
+constexpr int64_t kPointerRestMicros = 1500000;
 
 class WindowBackend final : public Backend {
  public:
@@ -56,13 +59,17 @@ class WindowBackend final : public Backend {
   WindowBackend& operator=(const WindowBackend&) = delete;
   ~WindowBackend() override;
 
-  // False when no window could be opened: the program then runs without graphics and can read no keys.
+  // False when no window could be opened (RunWindow then runs nothing).
   bool HasWindow() const { return window_ != nullptr; }
   const std::string& WindowError() const { return windowError_; }
 
   // The settings file the window writes when the player changes fullscreen, the volume or mute there
   // (none: nothing is written). Set before Run.
   void UseSettings(SettingsFile* settings) { settings_ = settings; }
+
+  // A short note for the player in the window's title for a few seconds ("volume 60"): what one of the
+  // window's own keys did, where a player started from a menu can see it. Main thread.
+  void TellPlayer(std::string note);
 
   // Runs the program (on its own thread when there is a window) and returns how it ended.
   ProgramEnd Run(const ProgramHooks& hooks);
@@ -106,6 +113,11 @@ class WindowBackend final : public Backend {
   // The title says whether the game is paused, and the note of the window's own key, if any (until the
   // next key pressed in the window).
   void ShowPause();
+  // The title as WindowTitle has it at `now`, set when it changed.
+  void UpdateTitle(int64_t now);
+  // The pointer: hidden in fullscreen, and in a window that has the focus once the mouse has rested for
+  // kPointerRestMicros; shown again when it moves. Returns when to look again (-1: not before an event).
+  int64_t UpdatePointer(int64_t now);
   // The game's clock as the window sees it (under mutex_).
   int64_t GameMicros() const;
   // Until when (real clock) the program hands over nothing, as it sleeps and nothing has woken it: `now`
@@ -168,10 +180,13 @@ class WindowBackend final : public Backend {
   bool repaint_ = true;
   bool stopSeen_ = false;  // a SIGTERM or SIGINT has been turned into the window's closing
   int shotNumber_ = 0;
-  std::string titleNote_;  // what the title says after "ZELMOR — " (a screenshot not saved), or nothing
   bool unfocused_ = false;  // the window had the focus and lost it
   bool minimised_ = false;
   SettingsFile* settings_ = nullptr;
+  WindowTitle title_;
+  std::string titleShown_ = "ZELMOR";
+  int64_t pointerMoved_ = 0;  // when the mouse last moved over the window (real clock)
+  bool pointerShown_ = true;
 };
 
 }  // namespace zelmor

@@ -62,9 +62,9 @@ int RunWindow(int argc, char** argv, const ProgramHooks& hooks) {
   {
     WindowBackend backend(options);
     if (!backend.HasWindow()) {
-      // The game still starts, finds no graphics and says so in its own words.
+      // A game no one can see would only wait for keys that never come: nothing runs.
       std::fprintf(stderr, "zelmor: cannot open a window: %s (try --headless)\n", backend.WindowError().c_str());
-      TheMachine().graphicsAvailable = false;
+      return 1;
     }
     backend.UseSettings(&settings);
     InstallBackend(&backend);

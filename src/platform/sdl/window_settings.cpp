@@ -34,7 +34,9 @@ void WindowBackend::ChangeSound(KeyAction action) {
   // Muted from the start, the sound card was never opened: it opens when the sound is first wanted.
   if (!options_.mute && !audio_.Tried()) audio_.Open(options_.volume, start_);
   audio_.SetLevel(options_.volume, options_.mute);
-  std::fprintf(stderr, "zelmor: %s\n", options_.mute ? "sound off" : ("volume " + std::to_string(options_.volume)).c_str());
+  const std::string said = options_.mute ? "sound off" : "volume " + std::to_string(options_.volume);
+  std::fprintf(stderr, "zelmor: %s\n", said.c_str());
+  TellPlayer(said);
   // Only what the player changed is kept: a volume given on the command line stays out of a mute.
   if (settings_ != nullptr) {
     if (action != KeyAction::ToggleMute) settings_->values.volume = options_.volume;
