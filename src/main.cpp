@@ -3,9 +3,6 @@
 #include <cstring>
 
 #include "platform/host/program.h"
-#ifndef __EMSCRIPTEN__
-#include "platform/host/replay_link.h"
-#endif
 #include "scores/high_scores.h"
 #include "shell/game_state_json.h"
 #include "shell/main_flow.h"

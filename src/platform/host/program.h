@@ -29,6 +29,9 @@ ProgramEnd RunProgram(const ProgramHooks& hooks);
 int RunHeadless(int argc, char** argv, const ProgramHooks& hooks);
 int RunWindow(int argc, char** argv, const ProgramHooks& hooks);
 int RunWeb(const ProgramHooks& hooks);
+// zelmor --share FILE [--page ADDRESS]: prints the link of a recording (or of a link's recording); 2 when
+// the recording cannot be read (replay_link.h makes the links).
+int RunShare(int argc, char** argv);
 
 // Called first by main: where the host does not connect the program's standard output and error to the
 // console it was started from by itself (a window program on Windows), connects them, so that --help and

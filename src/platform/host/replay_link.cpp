@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "platform/host/input_journal.h"
+#include "platform/host/program.h"
 #include "platform/host/whole_file.h"
 
 namespace zelmor {

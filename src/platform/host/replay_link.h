@@ -39,8 +39,4 @@ std::optional<std::string> RecordingFromLink(std::string_view link, std::string&
 // what could not be read and why ("FILE: line N: ...", "the link is damaged: ...").
 bool LoadReplay(const std::string& fileOrLink, Replay& replay, std::string& error);
 
-// zelmor --share FILE [--page ADDRESS]: prints the link of a recording (or of a link's recording) and
-// returns the exit status (2 when the recording cannot be read).
-int RunShare(int argc, char** argv);
-
 }  // namespace zelmor
