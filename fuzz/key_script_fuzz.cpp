@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   for (const zelmor::KeyArrival& arrival : script->arrivals) {
-    if (arrival.keys.empty() || arrival.waitMicros < 0) std::abort();
+    if (script->KeysOf(arrival).empty() || arrival.waitMicros < 0) std::abort();
   }
   return 0;
 }

@@ -14,8 +14,9 @@ std::string Describe(const KeyScript& script) {
   for (const KeyArrival& arrival : script.arrivals) {
     if (!out.empty()) out += " | ";
     out += std::to_string(arrival.waitMicros / 1000) + ":";
-    for (std::size_t i = 0; i < arrival.keys.size(); ++i) {
-      const ScriptKey& key = arrival.keys[i];
+    const std::span<const ScriptKey> keys = script.KeysOf(arrival);
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+      const ScriptKey& key = keys[i];
       out += i == 0 ? "" : " ";
       if (key.isBreak) {
         out += "break";

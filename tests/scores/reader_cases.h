@@ -57,6 +57,14 @@ inline std::vector<Case> Cases() {
        std::vector<Entry>(7, Entry{"NoName", 0})},
       {"the empty score line reads the next name, which is no number", "A\r\n\r\nNoName\r\n 0.0000000000E+00\r\n",
        {}, 106},
+      // A line longer than any text file's (a huge file without line ends) is not read through: the file
+      // ends after 64 KiB of it, or of blanks before a score.
+      {"a line of more than 64 KiB ends the file", "A\r\n5\r\n" + std::string(70000, 'x') + "\r\n6\r\nC\r\n7\r\n",
+       {{"A", 5}, {std::string(255, 'x'), 0}, {"", 0}, {"", 0}, {"", 0}, {"", 0}, {"", 0}}},
+      {"a line of 64 KiB is still read through", "A\r\n5\r\n" + std::string(65000, 'x') + "\r\n6\r\nC\r\n7\r\n",
+       {{"A", 5}, {std::string(255, 'x'), 6}, {"C", 7}, {"", 0}, {"", 0}, {"", 0}, {"", 0}}},
+      {"more than 64 KiB of blanks before a score end the file", "A\r\n" + std::string(70000, ' ') + "5\r\nB\r\n6\r\n",
+       {{"A", 0}, {"", 0}, {"", 0}, {"", 0}, {"", 0}, {"", 0}, {"", 0}}},
   };
   // One score line each: what it reads as, or 106 when it is no number.
   const struct {

@@ -206,27 +206,35 @@ std::size_t Read(TextFile& file, char* text, std::size_t capacity) {
 double ReadReal(TextFile& file) {
   Require(file, TextFile::Mode::Input);
   int c = Peek(file);
-  for (; c != kEnd && c <= kBlank; c = Peek(file)) Take(file);
-  if (c == kEnd) return 0;
-  char token[64];
-  std::size_t length = 0;
-  bool tooLong = false;
-  for (; c != kEnd && c > kBlank; c = Peek(file)) {
-    if (length < sizeof token) {
-      token[length++] = static_cast<char>(c);
-    } else {
-      tooLong = true;
+  std::size_t skipped = 0;
+  for (; c != kEnd && c <= kBlank; c = Peek(file)) {
+    if (++skipped > kLineBound) {
+      file.atEnd = true;  // no number in sight: as at the end of the file
+      return 0;
     }
     Take(file);
   }
+  if (c == kEnd) return 0;
+  char token[64];
+  std::size_t length = 0;
+  for (; c != kEnd && c > kBlank; c = Peek(file)) {
+    if (length == sizeof token) Fail(file, kInvalidNumericFormat);  // longer than any number
+    token[length++] = static_cast<char>(c);
+    Take(file);
+  }
   double value = 0;
-  if (tooLong || !ParseReal(std::string_view(token, length), value)) Fail(file, kInvalidNumericFormat);
+  if (!ParseReal(std::string_view(token, length), value)) Fail(file, kInvalidNumericFormat);
   return value;
 }
 
 void ReadLn(TextFile& file) {
   Require(file, TextFile::Mode::Input);
+  std::size_t skipped = 0;
   for (int c = Peek(file); c != kEnd; c = Peek(file)) {
+    if (++skipped > kLineBound) {
+      file.atEnd = true;  // no line of a text file: the rest counts as its end
+      return;
+    }
     Take(file);
     if (c == kCarriageReturn) {
       if (Peek(file) == kLineFeed) Take(file);

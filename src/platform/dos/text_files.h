@@ -91,11 +91,15 @@ bool Eof(TextFile& file);
 std::size_t Read(TextFile& file, char* text, std::size_t capacity);
 // Reads a decimal number: skips every character of code 32 or less, takes the characters up to the next
 // such character, and converts them ("1230", "-7", "1.23E3", " 1.2300000000E+03"). Anything else there,
-// or more than 64 characters, is run-time error 106. At the end of the file it reads 0.
+// or more than 64 characters, is run-time error 106. At the end of the file it reads 0; so it does after
+// more than kLineBound characters of code 32 or less, which end the file.
 double ReadReal(TextFile& file);
 // Goes to the start of the next line: skips up to and including the carriage return, and one line feed
-// right after it.
+// right after it. A line that goes on for more than kLineBound characters is no line of a text file the
+// program reads (the high-score table's are at most 255): the rest of the file counts as its end, so a
+// huge file without line ends is not read through.
 void ReadLn(TextFile& file);
+constexpr std::size_t kLineBound = 64 * 1024;
 
 void Write(TextFile& file, std::string_view text);
 void WriteLn(TextFile& file, std::string_view text = {});  // the text and a line end, 13 and 10

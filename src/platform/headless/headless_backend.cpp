@@ -54,16 +54,17 @@ void HeadlessBackend::PcPause() {
   arrivalAt_ = clock_;
   pushed_ = taken_ = 0;
   const KeyArrival& ending = script_.arrivals[next_];
-  if (ending.keys[0].isBreak || ending.keys[0].isPause) return;
+  const std::span<const ScriptKey> endingKeys = script_.KeysOf(ending);
+  if (endingKeys[0].isBreak || endingKeys[0].isPause) return;
   pushed_ = taken_ = 1;
-  if (ending.keys.size() == 1) ArrivalRead();
+  if (endingKeys.size() == 1) ArrivalRead();
 }
 
 void HeadlessBackend::Deliver() {
   Repeat();
   while (next_ < script_.arrivals.size() && clock_ >= arrivalAt_) {
     const KeyArrival& arrival = script_.arrivals[next_];
-    const std::vector<ScriptKey>& keys = arrival.keys;
+    const std::span<const ScriptKey> keys = script_.KeysOf(arrival);
     if (pushed_ == 0 && keys[0].isPause) {
       PcPause();
       continue;
@@ -155,7 +156,7 @@ void HeadlessBackend::KeystrokeTaken() {
   }
   if (next_ >= script_.arrivals.size() || taken_ >= pushed_) return;
   ++taken_;
-  if (taken_ == script_.arrivals[next_].keys.size()) ArrivalRead();
+  if (taken_ == script_.arrivals[next_].keyCount) ArrivalRead();
 }
 
 }  // namespace zelmor

@@ -162,11 +162,12 @@ int RunHeadless(int argc, char** argv, const ProgramHooks& hooks) {
   if (!ParseOptions(argc, argv, options)) return kUsageError;
 
   std::string error;
-  const std::optional<KeyScript> script = ParseKeyScript(options.script, error);
+  std::optional<KeyScript> script = ParseKeyScript(options.script, error);
   if (!script) {
     Complain("bad key script: " + error);
     return kUsageError;
   }
+  std::string().swap(options.script);  // the text is no longer needed
   if (!options.dumpDir.empty()) {
     std::error_code failure;
     // Named from where the run was started, whatever the data folder.
@@ -199,7 +200,7 @@ int RunHeadless(int argc, char** argv, const ProgramHooks& hooks) {
     Complain(error);
     return kUsageError;
   }
-  HeadlessBackend backend(*script, options.limits);
+  HeadlessBackend backend(std::move(*script), options.limits);
   InstallBackend(&backend);
   const ProgramEnd end = RunProgram(hooks);
   const int64_t clock = backend.NowMicros();

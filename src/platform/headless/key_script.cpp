@@ -95,6 +95,16 @@ class Parser {
   explicit Parser(std::string_view text) : text_(text) {}
 
   std::optional<KeyScript> Run(std::string& error) {
+    // Room for one arrival and one keystroke a word (most are one of each): a long script then grows
+    // without copying, and only what it fills takes memory.
+    std::size_t words = 0;
+    for (std::size_t i = 0; i < text_.size(); ++i) {
+      if (static_cast<unsigned char>(text_[i]) > ' ' && (i == 0 || static_cast<unsigned char>(text_[i - 1]) <= ' ')) {
+        ++words;
+      }
+    }
+    script_.arrivals.reserve(words);
+    script_.keys.reserve(words);
     while (!failed_) {
       SkipBlanksAndComments();
       if (pos_ >= text_.size()) break;
@@ -129,7 +139,7 @@ class Parser {
       return std::nullopt;
     }
     script_.trailingWaitMicros = pendingWaitMs_ * 1000;
-    return script_;
+    return std::move(script_);  // not a copy: a long script is large
   }
 
  private:
@@ -307,7 +317,12 @@ class Parser {
   // An empty string or group adds nothing; its wait carries over to the next keystroke.
   void AddArrival(const std::vector<ScriptKey>& keys) {
     if (keys.empty()) return;
-    script_.arrivals.push_back(KeyArrival{pendingWaitMs_ * 1000, keys});
+    KeyArrival arrival;
+    arrival.waitMicros = pendingWaitMs_ * 1000;
+    arrival.firstKey = static_cast<uint32_t>(script_.keys.size());
+    arrival.keyCount = static_cast<uint32_t>(keys.size());
+    script_.keys.insert(script_.keys.end(), keys.begin(), keys.end());
+    script_.arrivals.push_back(arrival);
     pendingWaitMs_ = 0;
   }
 

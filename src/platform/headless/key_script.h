@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,16 +25,22 @@ struct ScriptKey {
 
 struct KeyArrival {
   int64_t waitMicros = 0;
-  std::vector<ScriptKey> keys;  // never empty
   // A key held down this long (hold:KEY:MS): its one keystroke, then the keyboard's repeats until it comes
   // up. 0: pressed and let go at once.
   int64_t holdMicros = 0;
+  // Its keystrokes: keyCount (never 0) of the script's keys from firstKey on.
+  uint32_t firstKey = 0, keyCount = 0;
 };
 
 struct KeyScript {
   std::vector<KeyArrival> arrivals;
+  std::vector<ScriptKey> keys;  // every arrival's keystrokes, one after the other
   // A wait after the last keystroke: the script runs out that long after the last one is read.
   int64_t trailingWaitMicros = 0;
+
+  std::span<const ScriptKey> KeysOf(const KeyArrival& arrival) const {
+    return std::span<const ScriptKey>(keys).subspan(arrival.firstKey, arrival.keyCount);
+  }
 };
 
 // Parses a script. On a mistake returns nothing and sets `error` to a message naming the line and column.

@@ -1,5 +1,6 @@
 #include "platform/host/replay_file.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <utility>
@@ -72,6 +73,7 @@ class Reader {
   explicit Reader(std::string& error) : error_(error) {}
 
   std::optional<Replay> Read(std::string_view text) {
+    Reserve(text);
     std::size_t start = 0;
     while (start <= text.size()) {
       std::size_t end = text.find('\n', start);
@@ -84,10 +86,27 @@ class Reader {
     if (!haveVersion_) return Fail("not a ZELMOR replay: it must begin with \"zelmor-replay " +
                                    std::to_string(kReplayVersion) + "\"");
     if (!haveEnd_) return Fail("the recording stops without its end line (was the run cut short?)");
-    return replay_;
+    return std::move(replay_);  // not a copy: a long recording is large
   }
 
  private:
+  // Room for as many inputs and timer readings as the text has lines for them, so that a long recording
+  // takes what it holds and no more (a vector that grows by doubling copies itself and keeps room unused).
+  void Reserve(std::string_view text) {
+    std::size_t inputs = 0, readings = 0;
+    for (std::size_t start = 0; start < text.size();) {
+      std::size_t end = text.find('\n', start);
+      if (end == std::string_view::npos) end = text.size();
+      std::string_view line = text.substr(start, end - start);
+      line.remove_prefix(std::min(line.find_first_not_of(" \t"), line.size()));
+      if (line.starts_with("key") || line.starts_with("break")) ++inputs;
+      if (line.starts_with("timer")) ++readings;
+      start = end + 1;
+    }
+    replay_.inputs.reserve(inputs);
+    replay_.timerReadings.reserve(readings);
+  }
+
   std::nullopt_t Fail(const std::string& message) {
     error_ = "line " + std::to_string(line_) + ": " + message;
     return std::nullopt;

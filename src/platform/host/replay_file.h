@@ -37,11 +37,11 @@ namespace zelmor {
 constexpr int kReplayVersion = 1;
 
 struct ReplayInput {
-  bool isBreak = false;
   int64_t polls = 0;   // keyboard polls made before it became visible to the program
   int64_t checks = 0;  // break only: Ctrl-Break tests by console output made before it
-  Keystroke key;       // key only
   int64_t micros = 0;  // the clock when it came
+  Keystroke key;       // key only
+  bool isBreak = false;
 };
 
 // A file as the recorded run first found it. A replay keeps it in memory and never uses the file of that
