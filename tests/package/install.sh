@@ -63,4 +63,11 @@ mkdir "$work/play"
 (cd "$work/play" && "$work/root$installed" --headless --keys 'wait:3000 Esc' --dump out >/dev/null) ||
   fail "the installed program did not end in good order"
 grep -q '"end": *"halt"' "$work/play/out/state.json" || fail "the installed program's run did not end by itself"
+# And opens its window (on SDL's dummy display) with the window backend it was installed with, wherever
+# the prefix put them both: it runs until it is stopped.
+if [ "$(uname -s)" = Linux ]; then
+  (cd "$work/play" && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy XDG_CONFIG_HOME="$work/config" \
+    timeout -s TERM 2 "$work/root$installed" --data-dir . >/dev/null 2>"$work/window.err")
+  grep -q 'cannot open the window' "$work/window.err" && fail "the installed program: $(cat "$work/window.err")"
+fi
 echo "installed and ran: zelmor $version"

@@ -88,3 +88,11 @@ int RunWindow(int argc, char** argv, const ProgramHooks& hooks) {
 }
 
 }  // namespace zelmor
+
+#ifndef _WIN32
+// The entry the program looks up when it opens the window backend as a module.
+extern "C" __attribute__((visibility("default"))) int ZelmorRunWindow(int argc, char** argv,
+                                                                      const zelmor::ProgramHooks* hooks) {
+  return zelmor::RunWindow(argc, argv, *hooks);
+}
+#endif
