@@ -345,6 +345,7 @@ void WindowBackend::DisplayLoop() {
       }
     }
     const int64_t now = RealMicros();  // the display blinks on, paused or not
+    audio_.CloseWhenSilent(now);
     const bool text = view_->mode == DisplayMode::Text;
     const bool blinked =
         text && (Phase(now, kBlinkHalfMicros) != shownBlink_ || Phase(now, kCursorHalfMicros) != shownCursor_);
