@@ -133,6 +133,20 @@ TEST_F(WindowPainterTest, BlinkingAndTheCursorRepaintOnlyWhereThereIsSomethingTo
   render.cursorVisible = false;
   EXPECT_TRUE(painter_.Paint(m, render));
   EXPECT_TRUE(WindowShows(render));
+  // Only the cells that changed are drawn anew: a letter typed where the cursor was, the cursor moved on,
+  // and the blinking letter in its dark half again, all in one frame.
+  render.cursorVisible = true;
+  EXPECT_TRUE(painter_.Paint(m, render));
+  m.textBuffer[(11 * 80 + 39) * 2] = 'b';
+  m.cursorCol = 41;
+  render.blinkVisible = false;
+  EXPECT_TRUE(painter_.Paint(m, render));
+  EXPECT_TRUE(WindowShows(render));
+  m.cursorRow = 25;
+  m.cursorCol = 80;
+  m.textBuffer[kTextBufferBytes - 1] = 0x4F;
+  EXPECT_TRUE(painter_.Paint(m, render));
+  EXPECT_TRUE(WindowShows(render));
 }
 
 TEST_F(WindowPainterTest, AResizedWindowIsPaintedWhole) {

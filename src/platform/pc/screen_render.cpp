@@ -58,24 +58,37 @@ bool CursorAt(const Machine& m, const RenderOptions& o, int column, int row) {
   return o.cursorVisible && column == m.cursorCol - 1 && row == m.cursorRow - 1;
 }
 
-// Draws the text screen: `put(pixelRow, x, glyphBits, fg, bg)` writes 8 pixels of one glyph row.
+// Draws one text cell: `put(pixelRow, x, glyphBits, fg, bg)` writes 8 pixels of one glyph row.
+template <typename PutRow>
+void RenderCell(const Machine& m, const RenderOptions& o, int column, int row, PutRow put) {
+  const uint8_t* cell = &m.textBuffer[(row * kTextColumns + column) * 2];
+  const uint8_t attr = cell[1];
+  const uint8_t fg = attr & 0x0F, bg = (attr >> 4) & 0x07;
+  const bool hidden = (attr & kBlinkBit) != 0 && !o.blinkVisible;
+  const uint8_t* glyph = TextModeGlyph(cell[0]);
+  const bool cursor = CursorAt(m, o, column, row);
+  for (int y = 0; y < kTextGlyphHeight; ++y) {
+    uint8_t bits = hidden ? 0 : glyph[y];
+    if (cursor && y >= kTextGlyphHeight - kCursorRows) bits = 0xFF;
+    put(row * kTextGlyphHeight + y, column * kTextGlyphWidth, bits, fg, bg);
+  }
+}
+
+// Draws the text screen.
 template <typename PutRow>
 void RenderText(const Machine& m, const RenderOptions& o, PutRow put) {
   for (int row = 0; row < kTextRows; ++row) {
-    for (int column = 0; column < kTextColumns; ++column) {
-      const uint8_t* cell = &m.textBuffer[(row * kTextColumns + column) * 2];
-      const uint8_t attr = cell[1];
-      const uint8_t fg = attr & 0x0F, bg = (attr >> 4) & 0x07;
-      const bool hidden = (attr & kBlinkBit) != 0 && !o.blinkVisible;
-      const uint8_t* glyph = TextModeGlyph(cell[0]);
-      const bool cursor = CursorAt(m, o, column, row);
-      for (int y = 0; y < kTextGlyphHeight; ++y) {
-        uint8_t bits = hidden ? 0 : glyph[y];
-        if (cursor && y >= kTextGlyphHeight - kCursorRows) bits = 0xFF;
-        put(row * kTextGlyphHeight + y, column * kTextGlyphWidth, bits, fg, bg);
-      }
-    }
+    for (int column = 0; column < kTextColumns; ++column) RenderCell(m, o, column, row, put);
   }
+}
+
+// 8 pixels of a glyph row as colour indices.
+void PutIndices(uint8_t* indices, int y, int x, uint8_t bits, uint8_t fg, uint8_t bg) {
+  const uint64_t mask = kRowMasks.mask[bits];
+  const uint64_t value = (mask & (fg * 0x0101010101010101ULL)) | (~mask & (bg * 0x0101010101010101ULL));
+  uint8_t bytes[8];
+  for (int i = 0; i < 8; ++i) bytes[i] = static_cast<uint8_t>(value >> (8 * i));
+  std::memcpy(indices + y * kScreenWidth + x, bytes, sizeof bytes);
 }
 
 }  // namespace
@@ -86,11 +99,14 @@ void RenderScreenIndices(const Machine& machine, const RenderOptions& options, u
     return;
   }
   RenderText(machine, options, [indices](int y, int x, uint8_t bits, uint8_t fg, uint8_t bg) {
-    const uint64_t mask = kRowMasks.mask[bits];
-    const uint64_t value = (mask & (fg * 0x0101010101010101ULL)) | (~mask & (bg * 0x0101010101010101ULL));
-    uint8_t bytes[8];
-    for (int i = 0; i < 8; ++i) bytes[i] = static_cast<uint8_t>(value >> (8 * i));
-    std::memcpy(indices + y * kScreenWidth + x, bytes, sizeof bytes);
+    PutIndices(indices, y, x, bits, fg, bg);
+  });
+}
+
+void RenderTextCellIndices(const Machine& machine, const RenderOptions& options, int column, int row,
+                           uint8_t* indices) {
+  RenderCell(machine, options, column, row, [indices](int y, int x, uint8_t bits, uint8_t fg, uint8_t bg) {
+    PutIndices(indices, y, x, bits, fg, bg);
   });
 }
 

@@ -22,4 +22,8 @@ void RenderScreen(const Machine& machine, const RenderOptions& options, uint32_t
 // Colour indices instead of RGB (the text screen drawn into indices 0-15).
 void RenderScreenIndices(const Machine& machine, const RenderOptions& options, uint8_t* indices);
 
+// One cell of the text screen (column and row 0-based) drawn into `indices` as RenderScreenIndices draws it.
+void RenderTextCellIndices(const Machine& machine, const RenderOptions& options, int column, int row,
+                           uint8_t* indices);
+
 }  // namespace zelmor

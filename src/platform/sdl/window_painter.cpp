@@ -177,19 +177,27 @@ void WindowPainter::Close() {
 
 bool WindowPainter::Paint(const Machine& machine, const RenderOptions& render, const ChangedRows& changed) {
   if (window_ == nullptr) return false;
-  // The text screen is drawn whole (blinking and the cursor change it without the program); of the graphics
-  // page only the rows that the program changed.
-  const bool all = whole_ || machine.mode != shownMode_ || machine.mode == DisplayMode::Text;
-  const ChangedRows rows = all ? ChangedRows::All() : changed;
+  // Of the graphics page only the rows that the program changed; of the text screen the cells that changed
+  // (blinking and the cursor change it without the program).
+  const bool all = whole_ || machine.mode != shownMode_;
+  const bool text = machine.mode == DisplayMode::Text;
+  const ChangedRows rows = all ? ChangedRows::All() : text ? DrawChangedCells(machine, render) : changed;
   if (all) {
     RenderScreenIndices(machine, render, next_.get());
-  } else {
+  } else if (!text) {
     if (rows.rows.none()) return false;
     for (int y = 0; y < kScreenHeight; ++y) {
       if (rows.rows.test(static_cast<std::size_t>(y)))
         CopyIndices(machine.framebuffer + y * kScreenWidth, next_.get() + y * kScreenWidth);
     }
   }
+  if (text) {
+    std::memcpy(drawnText_, machine.textBuffer, sizeof drawnText_);
+    drawnRender_ = render;
+    drawnCursorCol_ = machine.cursorCol;
+    drawnCursorRow_ = machine.cursorRow;
+  }
+  if (rows.rows.none()) return false;
   ScreenChanges changes;
   if (whole_) {
     changes.rects[0] = {0, 0, kScreenWidth, kScreenHeight};
@@ -215,6 +223,35 @@ bool WindowPainter::Paint(const Machine& machine, const RenderOptions& render, c
   shownMode_ = machine.mode;
   whole_ = false;
   return true;
+}
+
+// Draws into next_ the cells of the text screen that differ from what it was last drawn from: their
+// character or colours, a blinking one when the blink turned, the cursor's cells when it moved or blinked.
+// Returns their pixel rows.
+ChangedRows WindowPainter::DrawChangedCells(const Machine& machine, const RenderOptions& render) {
+  ChangedRows rows;
+  const bool blinkTurned = render.blinkVisible != drawnRender_.blinkVisible;
+  const bool cursorChanged = render.cursorVisible != drawnRender_.cursorVisible ||
+                             machine.cursorCol != drawnCursorCol_ || machine.cursorRow != drawnCursorRow_;
+  for (int row = 0; row < kTextRows; ++row) {
+    bool drawn = false;
+    for (int column = 0; column < kTextColumns; ++column) {
+      const int at = (row * kTextColumns + column) * 2;
+      const bool cursorCell = cursorChanged && ((column == machine.cursorCol - 1 && row == machine.cursorRow - 1) ||
+                                                (column == drawnCursorCol_ - 1 && row == drawnCursorRow_ - 1));
+      if (machine.textBuffer[at] == drawnText_[at] && machine.textBuffer[at + 1] == drawnText_[at + 1] &&
+          !(blinkTurned && (machine.textBuffer[at + 1] & 0x80) != 0) && !cursorCell) {
+        continue;
+      }
+      RenderTextCellIndices(machine, render, column, row, next_.get());
+      drawn = true;
+    }
+    if (drawn) {
+      constexpr int kCellHeight = kScreenHeight / kTextRows;
+      for (int y = row * kCellHeight; y < (row + 1) * kCellHeight; ++y) rows.rows.set(static_cast<std::size_t>(y));
+    }
+  }
+  return rows;
 }
 
 bool WindowPainter::PaintSurface(const ScreenChanges& changes) {

@@ -87,11 +87,12 @@ class WindowPainter {
   void Invalidate() { whole_ = true; }
 
   // Shows `machine`'s screen as `render` has it; presents only what differs from the last Paint. Of the
-  // graphics page only the rows `changed` are looked at (the text screen is looked at whole). Returns
-  // whether anything was presented.
+  // graphics page only the rows `changed` are looked at; of the text screen only the cells whose
+  // character, colours, blinking or cursor changed are drawn anew. Returns whether anything was presented.
   bool Paint(const Machine& machine, const RenderOptions& render, const ChangedRows& changed = ChangedRows::All());
 
  private:
+  ChangedRows DrawChangedCells(const Machine& machine, const RenderOptions& render);
   bool PaintSurface(const ScreenChanges& changes);
   bool PaintRenderer(const ScreenChanges& changes);
 
@@ -101,6 +102,10 @@ class WindowPainter {
   bool whole_ = true;
   DisplayMode shownMode_ = DisplayMode::Text;
   std::unique_ptr<uint8_t[]> shown_, next_;  // colour indices: what the window shows, what it is to show
+  // The text screen as next_ was last drawn from it, so a blink or a typed letter redraws only its cells.
+  uint8_t drawnText_[kTextBufferBytes] = {};
+  RenderOptions drawnRender_;
+  int drawnCursorCol_ = 0, drawnCursorRow_ = 0;
 
   // The window's surface.
   PictureScaler scaler_;
