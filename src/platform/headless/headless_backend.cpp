@@ -35,9 +35,7 @@ int64_t HeadlessBackend::NextRepeat() const {
   return at >= 0 && at < releaseAt_ ? at : -1;
 }
 
-void HeadlessBackend::Repeat() {
-  if (TheMachine().keyCount == 0) unreadRepeats_ = 0;
-  if (!repeat_.Held()) return;  // most of the time: no key is held
+void HeadlessBackend::RepeatHeld() {
   Keystroke key;
   while (repeat_.TakeDue(std::min(clock_, releaseAt_ - 1), key)) {
     if (PushKeystroke(key)) ++unreadRepeats_;

@@ -8,6 +8,7 @@
 #include "platform/headless/key_script.h"
 #include "platform/host/key_repeat.h"
 #include "platform/pc/backend.h"
+#include "platform/pc/machine.h"
 
 namespace zelmor {
 
@@ -37,7 +38,12 @@ class HeadlessBackend final : public Backend {
   void AdvanceTo(int64_t micros);
   // The repeats of a held key due by now, into the buffer as far as it has room (the rest are lost, as
   // on the PC); the key comes up when its time is over.
-  void Repeat();
+  // The held key's repeats due by now into the buffer; most of the time no key is held.
+  void Repeat() {
+    if (TheMachine().keyCount == 0) unreadRepeats_ = 0;
+    if (repeat_.Held()) RepeatHeld();
+  }
+  void RepeatHeld();
   // When the held key repeats next while it is still down (-1: none).
   int64_t NextRepeat() const;
   // The arrival next_ is read whole: the next one is timed from now, or from the held key's release.
