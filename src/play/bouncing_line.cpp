@@ -86,6 +86,13 @@ void LayProbe() {
 constexpr unsigned kUntouched = (1u << Red) | (1u << Blue);
 bool Touched(int a, int b) { return ((kUntouched >> a) & (kUntouched >> b) & 1u) == 0; }
 
+// A touched probe: the last one is the hit point.
+void Hit(const TrailProbe& probe) {
+  Game.hitFlag = true;
+  Game.hitX = probe.x1;
+  Game.hitY = probe.y1;
+}
+
 }  // namespace
 
 void PlaceProbe(TrailProbe& probe) {
@@ -145,24 +152,27 @@ void TickLine() {
 }
 
 void TestProbes() {
+  const int count = Game.probeCount > 0 ? Game.probeCount : 0;
+  const TrailProbe* probe = &Game.probes[1];
+  const TrailProbe* const end = probe + count;
+  if (!ViewAtCorner()) {
+    for (; probe < end; ++probe) {
+      if (Touched(GetPixel(probe->x1, probe->y1), GetPixel(probe->x2, probe->y2))) Hit(*probe);
+    }
+    return;
+  }
+  // The viewport is at the corner, as in play: a probe as it was laid is read by its pixels' places.
   const uint8_t* page = Page();
-  const bool paged = ViewAtCorner();
-  const int count = Game.probeCount;
-  for (int i = 1; i <= count; ++i) {
-    const TrailProbe& probe = Game.probes[i];
+  for (; probe < end; ++probe) {
     int a, b;
-    if (paged && probe.pagedFor == Coordinates(probe)) [[likely]] {
-      a = page[probe.page1];
-      b = page[probe.page2];
+    if (probe->pagedFor == Coordinates(*probe)) [[likely]] {
+      a = page[probe->page1];
+      b = page[probe->page2];
     } else {
-      a = GetPixel(probe.x1, probe.y1);
-      b = GetPixel(probe.x2, probe.y2);
+      a = GetPixel(probe->x1, probe->y1);
+      b = GetPixel(probe->x2, probe->y2);
     }
-    if (Touched(a, b)) [[unlikely]] {
-      Game.hitFlag = true;
-      Game.hitX = probe.x1;
-      Game.hitY = probe.y1;
-    }
+    if (Touched(a, b)) [[unlikely]] Hit(*probe);
   }
 }
 
