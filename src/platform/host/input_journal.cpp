@@ -11,6 +11,9 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <utility>
 
 #include "platform/dos/file_tap.h"
@@ -19,6 +22,7 @@
 #include "platform/pc/console.h"
 #include "platform/pc/input_tap.h"
 #include "platform/pc/keyboard.h"
+#include "platform/host/utf8_path.h"
 #include "platform/host/whole_file.h"
 
 namespace zelmor {
@@ -328,12 +332,84 @@ PitReading JournalTap::TimerReading(PitReading live) {
   return j.replay.timerReadings[j.nextReading++];
 }
 
+// The lines of a file, read as they come; false at its end, on a read error or beyond `limit` bytes.
+class FileLines {
+ public:
+  FileLines(const std::string& path, std::size_t limit) : in_(PathOf(path), std::ios::binary), limit_(limit) {}
+  bool operator()(std::string_view& text) {
+    if (done_ || !in_) return false;
+    if (!std::getline(in_, line_)) {
+      // After a last line feed, one empty line; at the file's end without one, no more.
+      done_ = true;
+      if (in_.bad() || !in_.eof()) failed_ = true;
+      text = {};
+      return !failed_ && !endedWithoutLineFeed_;
+    }
+    read_ += line_.size() + 1;
+    if (read_ > limit_ + 1) {
+      tooLong_ = failed_ = done_ = true;
+      return false;
+    }
+    endedWithoutLineFeed_ = in_.eof();
+    text = line_;
+    return true;
+  }
+  bool Opened() const { return static_cast<bool>(in_); }
+  bool Failed() const { return failed_; }
+  bool TooLong() const { return tooLong_; }
+
+ private:
+  std::ifstream in_;
+  std::size_t limit_;
+  std::string line_;
+  std::size_t read_ = 0;
+  bool done_ = false, failed_ = false, tooLong_ = false, endedWithoutLineFeed_ = false;
+};
+
+// Reads an ordinary file's recording line by line, twice (first counting what it holds, so that only that
+// is kept), never whole; `streamed` false for another kind of file, which is read whole. `unread`: the file
+// could not be read (else a mistake in it).
+std::optional<Replay> StreamReplayFile(const std::string& path, bool& streamed, bool& unread, std::string& error) {
+  namespace fs = std::filesystem;
+  std::error_code failure;
+  streamed = path != "-" && fs::is_regular_file(PathOf(path), failure);
+  if (!streamed) return std::nullopt;
+  const std::string name = "the replay " + path;
+  std::size_t inputs = 0, readings = 0;
+  FileLines counting(path, kMaxReplayBytes);
+  unread = true;
+  if (!counting.Opened()) {
+    error = "cannot read " + name;
+    return std::nullopt;
+  }
+  for (std::string_view line; counting(line);) CountReplayLine(line, inputs, readings);
+  if (counting.TooLong()) {
+    error = "cannot read " + name + ": it goes on beyond " + std::to_string(kMaxReplayBytes >> 20) +
+            " MiB, more than any such file holds";
+    return std::nullopt;
+  }
+  FileLines lines(path, kMaxReplayBytes);
+  std::optional<Replay> replay = ParseReplayLines(std::ref(lines), inputs, readings, error);
+  if (counting.Failed() || lines.Failed()) {
+    error = "cannot read " + name + (lines.TooLong() ? ": it grew while it was read" : ": a read error");
+    return std::nullopt;
+  }
+  unread = false;
+  return replay;
+}
+
 }  // namespace
 
 bool LoadReplayFile(const std::string& path, Replay& replay, std::string& error) {
-  std::string text;
-  if (!ReadWholeFile(path, kMaxReplayBytes, "the replay", text, error)) return false;
-  std::optional<Replay> parsed = ParseReplay(text, error);
+  bool streamed = false, unread = false;
+  std::optional<Replay> parsed = StreamReplayFile(path, streamed, unread, error);
+  if (!streamed) {
+    std::string text;
+    if (!ReadWholeFile(path, kMaxReplayBytes, "the replay", text, error)) return false;
+    parsed = ParseReplay(text, error);
+  } else if (unread) {
+    return false;
+  }
   if (!parsed) {
     error = path + ": " + error;
     return false;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <cstdio>
 #include <utility>
 
@@ -72,41 +73,25 @@ class Reader {
  public:
   explicit Reader(std::string& error) : error_(error) {}
 
-  std::optional<Replay> Read(std::string_view text) {
-    Reserve(text);
-    std::size_t start = 0;
-    while (start <= text.size()) {
-      std::size_t end = text.find('\n', start);
-      if (end == std::string_view::npos) end = text.size();
-      ++line_;
-      if (!Line(SplitWords(text.substr(start, end - start)))) return std::nullopt;
-      if (end == text.size()) break;
-      start = end + 1;
-    }
+  // One line of the file, without its line feed; false (with the error set) on a mistake.
+  bool TakeLine(std::string_view text) {
+    ++line_;
+    return Line(SplitWords(text));
+  }
+
+  std::optional<Replay> Finish() {
     if (!haveVersion_) return Fail("not a ZELMOR replay: it must begin with \"zelmor-replay " +
                                    std::to_string(kReplayVersion) + "\"");
     if (!haveEnd_) return Fail("the recording stops without its end line (was the run cut short?)");
     return std::move(replay_);  // not a copy: a long recording is large
   }
 
- private:
-  // Room for as many inputs and timer readings as the text has lines for them, so that a long recording
-  // takes what it holds and no more (a vector that grows by doubling copies itself and keeps room unused).
-  void Reserve(std::string_view text) {
-    std::size_t inputs = 0, readings = 0;
-    for (std::size_t start = 0; start < text.size();) {
-      std::size_t end = text.find('\n', start);
-      if (end == std::string_view::npos) end = text.size();
-      std::string_view line = text.substr(start, end - start);
-      line.remove_prefix(std::min(line.find_first_not_of(" \t"), line.size()));
-      if (line.starts_with("key") || line.starts_with("break")) ++inputs;
-      if (line.starts_with("timer")) ++readings;
-      start = end + 1;
-    }
+  void Reserve(std::size_t inputs, std::size_t readings) {
     replay_.inputs.reserve(inputs);
     replay_.timerReadings.reserve(readings);
   }
 
+ private:
   std::nullopt_t Fail(const std::string& message) {
     error_ = "line " + std::to_string(line_) + ": " + message;
     return std::nullopt;
@@ -317,7 +302,50 @@ class Reader {
 
 }  // namespace
 
-std::optional<Replay> ParseReplay(std::string_view text, std::string& error) { return Reader(error).Read(text); }
+void CountReplayLine(std::string_view line, std::size_t& inputs, std::size_t& readings) {
+  line.remove_prefix(std::min(line.find_first_not_of(" \t"), line.size()));
+  if (line.starts_with("key") || line.starts_with("break")) ++inputs;
+  if (line.starts_with("timer")) ++readings;
+}
+
+std::optional<Replay> ParseReplayLines(const std::function<bool(std::string_view&)>& nextLine, std::size_t inputs,
+                                       std::size_t readings, std::string& error) {
+  Reader reader(error);
+  reader.Reserve(inputs, readings);
+  for (std::string_view line; nextLine(line);) {
+    if (!reader.TakeLine(line)) return std::nullopt;
+  }
+  return reader.Finish();
+}
+
+namespace {
+
+// The lines of a text, each without its line feed; after a last line feed, one empty line.
+class TextLines {
+ public:
+  explicit TextLines(std::string_view text) : text_(text) {}
+  bool operator()(std::string_view& line) {
+    if (start_ > text_.size()) return false;
+    std::size_t end = text_.find('\n', start_);
+    if (end == std::string_view::npos) end = text_.size();
+    line = text_.substr(start_, end - start_);
+    start_ = end + 1;
+    return true;
+  }
+
+ private:
+  std::string_view text_;
+  std::size_t start_ = 0;
+};
+
+}  // namespace
+
+std::optional<Replay> ParseReplay(std::string_view text, std::string& error) {
+  std::size_t inputs = 0, readings = 0;
+  TextLines counting(text);
+  for (std::string_view line; counting(line);) CountReplayLine(line, inputs, readings);
+  return ParseReplayLines(TextLines(text), inputs, readings, error);
+}
 
 std::string ReplayHeaderLines(uint32_t seed, bool seedFixed) {
   return "# A recorded game of ZELMOR: zelmor --headless --replay FILE plays it again (docs/replay.md).\n"

@@ -21,7 +21,9 @@
 // one begins.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -67,6 +69,12 @@ struct Replay {
 
 // Reads a recording. On a mistake returns nothing and sets `error` to "line N: what is wrong".
 std::optional<Replay> ParseReplay(std::string_view text, std::string& error);
+// The same from its lines one at a time, so that a long recording need not be held whole: `nextLine` sets
+// each line in turn (without its line feed; after a last line feed, one empty line) and is false at the
+// end. `inputs` and `readings` (from CountReplayLine over the same lines) reserve room for what it holds.
+std::optional<Replay> ParseReplayLines(const std::function<bool(std::string_view&)>& nextLine, std::size_t inputs,
+                                       std::size_t readings, std::string& error);
+void CountReplayLine(std::string_view line, std::size_t& inputs, std::size_t& readings);
 
 // The lines of a recording, each ending in a line feed. They are formatted without allocating, so a
 // recording can be written while the game plays.

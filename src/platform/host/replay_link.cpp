@@ -2,14 +2,20 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string_view>
+#include <system_error>
 #include <utility>
 
 #include "platform/host/input_journal.h"
 #include "platform/host/program.h"
+#include "platform/host/utf8_path.h"
 #include "platform/host/whole_file.h"
 
 namespace zelmor {
@@ -191,7 +197,25 @@ std::optional<std::string> RecordingFromLink(std::string_view link, std::string&
   return std::nullopt;
 }
 
+namespace {
+
+// A file that begins as a recording does (its version line, or a comment), not as a link: read line by
+// line, never whole (a long recording).
+bool IsRecordingFile(const std::string& path) {
+  std::error_code failure;
+  if (path == "-" || !std::filesystem::is_regular_file(PathOf(path), failure)) return false;
+  std::ifstream in(PathOf(path), std::ios::binary);
+  char start[64] = {};
+  in.read(start, sizeof start);
+  std::string_view text(start, static_cast<std::size_t>(in.gcount()));
+  text.remove_prefix(std::min(text.find_first_not_of(" \t\r\n"), text.size()));
+  return text.starts_with("zelmor-replay") || (text.starts_with("#") && !text.starts_with("#replay="));
+}
+
+}  // namespace
+
 bool LoadReplay(const std::string& fileOrLink, Replay& replay, std::string& error) {
+  if (!IsReplayLink(fileOrLink) && IsRecordingFile(fileOrLink)) return LoadReplayFile(fileOrLink, replay, error);
   std::string text;
   std::string name = "the link";
   if (!IsReplayLink(fileOrLink)) {
