@@ -49,7 +49,9 @@ fi
 # a FIFO under the table's name is named as one.
 mkdir -p "$work/fifo"
 mkfifo "$work/fifo/zelmrec.dta"
-for signal in TERM:143 INT:130; do
+signals="TERM:143 INT:130"
+[ "${ZELMOR_TEST_HOST:-}" = windows ] && { echo "skipped on Windows: SIGTERM and SIGINT"; signals=""; }
+for signal in $signals; do
   start_zelmor --scale 1 --data-dir "$work/fifo"
   for _ in $(seq 100); do
     DISPLAY=$disp xdotool search --name '^ZELMOR \(run-time error 5\)$' >/dev/null && break

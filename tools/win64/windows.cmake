@@ -74,6 +74,9 @@ set(ZELMOR_TEST_ENVIRONMENT ZELMOR_TEST_HOST=windows ZELMOR_WINE_PREFIX_PER_DISP
 set(ZELMOR_NOT_ON_WINDOWS_package.install
     "it installs the Linux program with cmake --install; the Windows program is packed as a zip")
 set(ZELMOR_NOT_ON_WINDOWS_scores.read_only_mount "it plays a read-only mount, which is Linux's (unshare -m)")
+set(ZELMOR_NOT_ON_WINDOWS_scores.shared_folders
+    "it plays Linux's access control lists, extended attributes, bind mounts and tmpfs, as another user")
+set(ZELMOR_NOT_ON_WINDOWS_replay.record_refusals "it records onto a FIFO and a full tmpfs, which are Linux's")
 set(ZELMOR_NOT_ON_WINDOWS_web.page "it builds and plays the web page, which is the same on every system")
 set(ZELMOR_NOT_ON_WINDOWS_replay.window_recording
     "it stops the window with SIGTERM, which Windows does not have (under wine the signal ends the program at once)")

@@ -67,6 +67,7 @@ void AbandonSave(HostSave& save);
 
 struct HostLock {
   int handle = -1;
+  void* mutex = nullptr;  // Windows: the named mutex of the file, held
 };
 // Waits for the lock on the file under `name` and takes it; false, holding nothing, where there is no
 // ordinary file under the name, the file system keeps no locks, or another program keeps the lock for

@@ -9,6 +9,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <cwctype>
+#include <cwchar>
 #include <string>
 #include <string_view>
 
@@ -347,16 +349,39 @@ void AbandonSave(HostSave& save) {
   save.fresh = false;
 }
 
-// No lock here: a save replaces the file with ReplaceFile, which a file another program holds open
-// would refuse.
-bool LockHostFile(const char* /*name*/, HostLock& lock) {
+// The lock is a named mutex of the file's full name (in lower case), not a lock on the file itself: a save
+// replaces the file with ReplaceFile, which a file another program holds open would refuse. It binds the
+// programs of one machine.
+bool LockHostFile(const char* name, HostLock& lock) {
   UnlockHostFile(lock);
-  return false;
+  wchar_t full[kHostPathLimit];
+  const DWORD length = GetFullPathNameW(Wide(name).c_str(), kHostPathLimit, full, nullptr);
+  if (length == 0 || length >= kHostPathLimit) return false;
+  uint64_t hash = 14695981039346656037ull;  // FNV-1a of the name's letters
+  for (DWORD i = 0; i < length; ++i) {
+    hash = (hash ^ static_cast<uint64_t>(towlower(full[i]))) * 1099511628211ull;
+  }
+  wchar_t mutexName[64];
+  std::swprintf(mutexName, 64, L"Local\\zelmor-file-%016llx", static_cast<unsigned long long>(hash));
+  const HANDLE mutex = CreateMutexW(nullptr, FALSE, mutexName);
+  if (mutex == nullptr) return false;
+  const DWORD waited = WaitForSingleObject(mutex, 10000);  // as long as a save can take
+  if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) {  // abandoned: its holder ended, and it is ours
+    CloseHandle(mutex);
+    return false;
+  }
+  lock.mutex = mutex;
+  return true;
 }
 
 void UnlockHostFile(HostLock& lock) {
   if (lock.handle >= 0) _close(lock.handle);
   lock.handle = -1;
+  if (lock.mutex != nullptr) {
+    ReleaseMutex(static_cast<HANDLE>(lock.mutex));
+    CloseHandle(static_cast<HANDLE>(lock.mutex));
+  }
+  lock.mutex = nullptr;
 }
 
 int QueryAttributes(const char* name, uint16_t& attributes) {
