@@ -33,7 +33,7 @@ void AudioOutput::Open(int volumePercent, std::chrono::steady_clock::time_point 
     return;
   }
   quiet.reset();
-  if (!OpenDevice(lock)) {
+  if (!OpenDevice(lock, true)) {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return;
   }
@@ -41,7 +41,7 @@ void AudioOutput::Open(int volumePercent, std::chrono::steady_clock::time_point 
   lastEdgeMicros_ = Now();
 }
 
-bool AudioOutput::OpenDevice(std::unique_lock<std::mutex>& lock) {
+bool AudioOutput::OpenDevice(std::unique_lock<std::mutex>& lock, bool quietly) {
   SDL_AudioSpec want{};
   want.freq = kSampleRate;
   want.format = AUDIO_S16SYS;
@@ -53,7 +53,8 @@ bool AudioOutput::OpenDevice(std::unique_lock<std::mutex>& lock) {
   // The edges that come while SDL opens the device wait in pending_.
   lock.unlock();
   const auto start = std::chrono::steady_clock::now();
-  std::optional<QuietStandardError> quiet(std::in_place);
+  std::optional<QuietStandardError> quiet;
+  if (quietly) quiet.emplace();
   // SDL converts to whatever the device really plays, so the synth always works at 44100 Hz mono.
   const uint32_t device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
   quiet.reset();
@@ -80,7 +81,9 @@ bool AudioOutput::OpenDevice(std::unique_lock<std::mutex>& lock) {
 
 void AudioOutput::OpenInBackground() {
   std::unique_lock<std::mutex> lock(mutex_);
-  if (!OpenDevice(lock)) ready_ = false;  // it opened before: the run goes on silent
+  // Standard error stays as it is: the program's thread may be writing to it meanwhile (and a device that
+  // opened once rarely makes the sound libraries complain).
+  if (!OpenDevice(lock, false)) ready_ = false;  // it opened before: the run goes on silent
   opening_ = false;
 }
 

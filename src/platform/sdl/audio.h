@@ -56,8 +56,8 @@ class AudioOutput {
   static void Callback(void* self, uint8_t* stream, int length);
   int64_t Now() const;
   // Opens the device, playing a fresh stream with the pending edges; false (and says so) when none opens.
-  // The lock is let go while SDL opens it.
-  bool OpenDevice(std::unique_lock<std::mutex>& lock);
+  // The lock is let go while SDL opens it; `quietly`: the sound libraries' own complaints go nowhere.
+  bool OpenDevice(std::unique_lock<std::mutex>& lock, bool quietly);
   void OpenInBackground();  // the opening thread's work
   void CloseDevice();
 
