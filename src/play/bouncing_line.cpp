@@ -3,6 +3,7 @@
 // trail, which turn a touch of the line into a lost life.
 #include "play/bouncing_line.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstddef>
 #include <cstdlib>
@@ -180,6 +181,31 @@ void DrawLineTail() {
   SetLineStyle(SolidLn, 0, kLineThickness);
   SetWriteMode(XORPut);
   for (int i = 1; i <= Game.historyCount; ++i) DrawSegment(i);
+}
+
+namespace {
+
+// Whether segment i can have drawn (x, y): inside its box and within a pixel of its ideal line (a drawn
+// pixel lies within half a pixel of it along the minor axis).
+bool SegmentMayCover(int i, int x, int y) {
+  const int x1 = Game.historyX1[i], y1 = Game.historyY1[i], x2 = Game.historyX2[i], y2 = Game.historyY2[i];
+  if (x < std::min(x1, x2) || x > std::max(x1, x2) || y < std::min(y1, y2) || y > std::max(y1, y2)) return false;
+  const long dx = x2 - x1, dy = y2 - y1;
+  const long cross = std::labs(dx * (y - y1) - dy * (x - x1));
+  return cross <= std::max(std::labs(dx), std::labs(dy));
+}
+
+}  // namespace
+
+int PixelBeneathLine(int x, int y) {
+  bool covered = false;
+  for (int i = 1; i <= Game.historyCount && !covered; ++i) covered = SegmentMayCover(i, x, y);
+  if (!covered) return GetPixel(x, y);
+  // Drawn once more the tail is off the page; drawn again it is back as it was.
+  DrawLineTail();
+  const int beneath = GetPixel(x, y);
+  DrawLineTail();
+  return beneath;
 }
 
 void NewLineVelocities() {

@@ -13,6 +13,9 @@ void PlaceProbe(TrailProbe& probe);
 // The line's kept segments drawn once more in XOR, as they were drawn: on the screen they go, and off it
 // they come back.
 void DrawLineTail();
+// The colour of (x, y) with the line's segments taken off the page (two of them crossing there can show
+// blue over red, or red over blue). Leaves the write mode at XOR and the line's style, like TickLine.
+int PixelBeneathLine(int x, int y);
 
 // New random velocities for the line's four coordinates, -5 to 10 each, drawn in the order lineVX1,
 // lineVX2, lineVY1, lineVY2 (start-up, every marker reset and every capture).

@@ -109,43 +109,94 @@ class RegionMap {
 };
 RegionMap gRegions;
 
-// The seed where the fixed rules do not choose (six vertices, more than seven, a vertical cut down the
-// middle of an even field): in one of the two sides of the closed trail, the two largest red regions
-// found beside its legs (a thin strip left between the trail and an older border is not a side). The
-// side without the bouncing line is filled; where both or neither hold it, the smaller; then the left. A
-// trail beside which only one region lies cuts nothing off: the seed stays on the trail.
-Point SeedInCutOffPart(Point fallback, int n) {
-  gRegions.Clear();
+// The sides of the closed trail: the two largest red regions found beside its legs (a thin strip left
+// between the trail and an older border is not a side), each the set of pixels a fill from one of its
+// points would cover. The regions are looked for beside the middle of every leg first, then all along it.
+struct Sides {
   Region regions[kMaxRegions];
   Point seeds[kMaxRegions];
   int count = 0;
+  int first = -1, second = -1;  // the two largest; on equal areas the one found first
+
+  bool IsSide(int label) const { return second >= 0 && (label == first + 1 || label == second + 1); }
+
+  // Whether a fill from `p` claims one side at most. From a red pixel it fills that pixel's region; from
+  // the border the seed pixel, turned white, joins the red regions beside it, if any; from an older fill
+  // it stays inside that fill.
+  bool FillStaysInASide(Point p) const {
+    const int colour = GetPixel(p.x, p.y);
+    if (colour == Red) return IsSide(gRegions.LabelAt(p));
+    if (colour != Blue) return true;
+    int reached = 0;
+    for (const Point& q : {Point{p.x - 1, p.y}, Point{p.x + 1, p.y}, Point{p.x, p.y - 1}, Point{p.x, p.y + 1}}) {
+      if (GetPixel(q.x, q.y) != Red) continue;
+      const int label = gRegions.LabelAt(q);
+      if (!IsSide(label) || (reached != 0 && label != reached)) return false;
+      reached = label;
+    }
+    return true;
+  }
+};
+Sides gSides;
+
+void LookBeside(Point p) {
+  Sides& s = gSides;
+  if (s.count < kMaxRegions && gRegions.Label(p, s.count + 1, s.regions[s.count])) s.seeds[s.count++] = p;
+}
+
+void FindSides(int n) {
+  Sides& s = gSides;
+  gRegions.Clear();
+  s.count = 0;
+  s.first = s.second = -1;
   for (int i = 1; i < n; ++i) {
     const Point a{TrailX(i), TrailY(i)};
     const Point b{TrailX(i + 1), TrailY(i + 1)};
     const Point mid{(a.x + b.x) / 2, (a.y + b.y) / 2};
-    const Point beside[] = {{mid.x - 2, mid.y}, {mid.x + 2, mid.y}, {mid.x, mid.y - 2}, {mid.x, mid.y + 2}};
-    for (const Point& p : beside) {
-      if (count < kMaxRegions && gRegions.Label(p, count + 1, regions[count])) seeds[count++] = p;
+    LookBeside({mid.x - 2, mid.y});
+    LookBeside({mid.x + 2, mid.y});
+    LookBeside({mid.x, mid.y - 2});
+    LookBeside({mid.x, mid.y + 2});
+  }
+  for (int i = 1; i < n; ++i) {
+    const Point a{TrailX(i), TrailY(i)};
+    const Point b{TrailX(i + 1), TrailY(i + 1)};
+    if (a.x == b.x) {
+      for (int y = std::min(a.y, b.y); y <= std::max(a.y, b.y); ++y) {
+        LookBeside({a.x - 2, y});
+        LookBeside({a.x + 2, y});
+      }
+    } else if (a.y == b.y) {
+      for (int x = std::min(a.x, b.x); x <= std::max(a.x, b.x); ++x) {
+        LookBeside({x, a.y - 2});
+        LookBeside({x, a.y + 2});
+      }
     }
   }
+  for (int i = 0; i < s.count; ++i) {
+    if (s.first < 0 || s.regions[i].area > s.regions[s.first].area) {
+      s.second = s.first;
+      s.first = i;
+    } else if (s.second < 0 || s.regions[i].area > s.regions[s.second].area) {
+      s.second = i;
+    }
+  }
+}
+
+// The port's seed, in one of the two sides: the side without the bouncing line is filled; where both or
+// neither hold it, the smaller; then the left. A trail with fewer than two sides cuts nothing off: the
+// seed stays on the trail.
+Point SeedInCutOffPart(Point fallback) {
+  const Sides& s = gSides;
+  if (s.second < 0) return fallback;
+  Region a = s.regions[s.first];
+  Region b = s.regions[s.second];
   // The line is off the page while the capture fills; its end points say where it is.
-  const Point lineEnds[] = {{Game.lineX1, Game.lineY1}, {Game.lineX2, Game.lineY2}};
-  for (const Point& end : lineEnds) {
+  for (const Point& end : {Point{Game.lineX1, Game.lineY1}, Point{Game.lineX2, Game.lineY2}}) {
     const int label = gRegions.LabelAt(end);
-    if (label != 0) regions[label - 1].holdsLine = true;
+    if (label == s.first + 1) a.holdsLine = true;
+    if (label == s.second + 1) b.holdsLine = true;
   }
-  int first = -1, second = -1;  // the two largest; on equal areas the one found first
-  for (int i = 0; i < count; ++i) {
-    if (first < 0 || regions[i].area > regions[first].area) {
-      second = first;
-      first = i;
-    } else if (second < 0 || regions[i].area > regions[second].area) {
-      second = i;
-    }
-  }
-  if (second < 0) return fallback;  // the trail separates nothing: it claims nothing but itself
-  const Region& a = regions[first];
-  const Region& b = regions[second];
   bool takeB = false;
   if (a.holdsLine != b.holdsLine) {
     takeB = a.holdsLine;
@@ -154,12 +205,13 @@ Point SeedInCutOffPart(Point fallback, int n) {
   } else {
     takeB = b.leftX < a.leftX || (b.leftX == a.leftX && b.topY < a.topY);
   }
-  return seeds[takeB ? second : first];
+  return s.seeds[takeB ? s.second : s.first];
 }
 
 // Where the fill starts, chosen from the closed trail's n vertices (the provisional seed is the last
-// vertex recorded before the end point).
-Point ChooseSeed(Point seed, int n) {
+// vertex recorded before the end point); `ported` tells that the game had no rule and the port chose.
+Point ChooseSeed(Point seed, int n, bool& ported) {
+  ported = false;
   const int x1 = TrailX(1), y1 = TrailY(1);
   const int xn = TrailX(n), yn = TrailY(n);
   if (n == 2) {
@@ -177,7 +229,10 @@ Point ChooseSeed(Point seed, int n) {
       seed.y = row;
       // Down the middle of an even field the counts cannot choose, and the seed would stay on the new
       // border, filling one pixel.
-      if (left == right && cutX == kTieCentreX) seed = SeedInCutOffPart(seed, n);
+      if (left == right && cutX == kTieCentreX) {
+        ported = true;
+        return SeedInCutOffPart(seed);
+      }
     }
     if (y1 == yn) {
       const int cutY = y1;
@@ -191,7 +246,7 @@ Point ChooseSeed(Point seed, int n) {
       if (up > down) seed.y = cutY - kHorizontalSeedOffset;
       if (up < down) seed.y = cutY + kHorizontalSeedOffset;
       seed.x = column;
-    }
+      }
     return seed;
   }
   if (n == 4) {
@@ -216,7 +271,22 @@ Point ChooseSeed(Point seed, int n) {
     if (y1 < yn) seed.y = yn - kSeedOffset;
     return seed;
   }
-  return SeedInCutOffPart(seed, n);
+  ported = true;
+  return SeedInCutOffPart(seed);
+}
+
+// The game's rules wherever their fill stays in one side of the closed trail (or claims nothing). Where
+// they put the seed on the edge of the new trail or beyond its sides (after a one-step hook, along the
+// field's last row, with a trail that cuts nothing off), the fill would run past the trail into the rest
+// of the field: there the port chooses the side. A trail that cuts nothing off claims nothing: where no
+// seed keeps its fill on the trail, there is no fill (false).
+bool SeedOfCut(Point provisional, int n, Point& seed) {
+  FindSides(n);
+  bool ported = false;
+  seed = ChooseSeed(provisional, n, ported);
+  if (!ported && gSides.FillStaysInASide(seed)) return true;
+  if (!ported) seed = SeedInCutOffPart(provisional);
+  return gSides.FillStaysInASide(seed);
 }
 
 Real SampleNonRed() {
@@ -258,7 +328,8 @@ void CaptureArea() {
   DrawLineTail();
 
   DrawTrail(Blue);
-  const Point seed = ChooseSeed(provisional, Game.trailCount);
+  Point seed;
+  const bool fills = SeedOfCut(provisional, Game.trailCount, seed);
 
   if (!Game.SoundOff) {
     for (int hz = kSweepFirstHz; hz < kSweepEndHz; hz += kSweepStepHz) {
@@ -267,8 +338,10 @@ void CaptureArea() {
       NoSound();
     }
   }
-  PutPixel(seed.x, seed.y, White);
-  FloodFill(seed.x, seed.y, Blue);
+  if (fills) {
+    PutPixel(seed.x, seed.y, White);
+    FloodFill(seed.x, seed.y, Blue);
+  }
 
   Game.hitFlag = false;
   Game.stepsOnRed = 0;

@@ -112,7 +112,9 @@ void RunMovement() {
     if (Game.playerX == Game.limitX || Game.playerY == Game.limitY) return;
 
     StepMarker();
-    if (Game.colorAhead == Blue) {
+    // A cut closes on the border, not where two of the line's segments only show blue over the field:
+    // there it goes on, as over any pixel of the line.
+    if (Game.colorAhead == Blue && Game.beneathAhead == Blue) {
       if (Game.stepsOnRed > 1) {
         CaptureArea();
         // The capture drew over the marker in copy mode.
@@ -139,18 +141,22 @@ void TurnMarker(int16_t dirX, int16_t dirY) {
 }
 
 void StepMarker() {
+  const int aheadX = Game.playerX + Game.dirX, aheadY = Game.playerY + Game.dirY;
+  Game.colorAhead = static_cast<int16_t>(GetPixel(aheadX, aheadY));
+  Game.beneathAhead = static_cast<int16_t>(PixelBeneathLine(aheadX, aheadY));
   SetLineStyle(SolidLn, 0, ThickWidth);
-  Game.colorAhead = static_cast<int16_t>(GetPixel(Game.playerX + Game.dirX, Game.playerY + Game.dirY));
   DrawMarker();
   Game.prevX = Game.playerX;
   Game.prevY = Game.playerY;
   Game.playerX = static_cast<int16_t>(Game.playerX + Game.dirX);
   Game.playerY = static_cast<int16_t>(Game.playerY + Game.dirY);
   DrawMarker();
+  // Vertex 1 is where the marker left the claimed area, also when its first steps on the field do not
+  // count, and when the bouncing line lay over them.
+  if (Game.trailCount == 0 && (Game.colorAhead == Red || Game.beneathAhead == Red)) {
+    AddTrailVertex(Game.prevX, Game.prevY);
+  }
   if (Game.colorAhead != Red) return;
-
-  // Vertex 1 is where the marker left the border, also when its first steps on red do not count.
-  if (Game.trailCount == 0) AddTrailVertex(Game.prevX, Game.prevY);
   // A step counts only when the field two steps beyond is red too, so the last steps before the far
   // side get no trail.
   if (GetPixel(Game.playerX + 2 * Game.dirX, Game.playerY + 2 * Game.dirY) != Red) return;

@@ -67,6 +67,8 @@ struct GameState {
   int16_t dirX = 0, dirY = 0;
   int16_t limitX = 0, limitY = 0;
   int16_t colorAhead = 0;
+  // colorAhead as the page has it beneath the bouncing line: where the cut begins and where it closes.
+  int16_t beneathAhead = 0;
   int16_t stepsOnRed = 0;
   int16_t trailCount = 0;
   RangeArray<int16_t, 1, kTrailCapacity> trailX, trailY;

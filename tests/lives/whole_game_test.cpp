@@ -163,6 +163,49 @@ TEST_F(WholeGame, AnEightVertexCutWithAHookFillsTheSmallerPart) {
   EXPECT_EQ(Game.PercentCleared, 33);
 }
 
+// Cuts whose capture took the whole field (105 %, the level over with its bonus) for what they enclosed:
+// each now claims only that, or nothing.
+TEST_F(WholeGame, ACaptureClaimsOnlyWhatItsCutEncloses) {
+  struct Case {
+    const char* name;
+    uint32_t seed;
+    const char* keys;  // after the sign-in: sound off, at the speed given
+    const char* speed;
+    int64_t lingerMs;
+    int percent, lives;
+  };
+  const Case cases[] = {
+      {"the marker leaves the border over the line's tail: the cut begins where it left the blue, and claims the "
+       "corner below the strip",
+       9, "wait:6 Left wait:262 Down wait:198 Up wait:12 Right wait:10 Up wait:270 Up Up wait:80 Down", "1", 400, 6, 6},
+      {"two of the line's segments show blue on the field: the cut goes on over them, and the line then takes it",
+       3791311441u, "wait:612 Up wait:44 Left", "3", 300, 0, 5},
+      {"a one-step hook from the left band, whose seed by the game's rule lies on the trail: it cuts nothing off",
+       3446099333u,
+       "wait:568 Right wait:32 Right Up wait:508 Right wait:16 Up wait:24 Right wait:432 Right wait:456 Left "
+       "wait:112 Left wait:576 Up wait:628 Down wait:504 Left wait:168 Left wait:48 Down wait:152 Down wait:24 Right "
+       "wait:204 Up wait:188 Left wait:380 Down wait:16 Left Right wait:108 Left wait:572 Right wait:12 Up wait:484 "
+       "Up wait:448 Left Left wait:440 Left wait:88 Left wait:176 Left wait:36 Left wait:508 Up wait:464 Right "
+       "wait:288 Left wait:132 Up wait:184 Up wait:32 Left wait:48 Up wait:504 Up Left wait:32 Up wait:4 Up wait:200 "
+       "Left wait:248 Up wait:40 Up wait:252 Up wait:256 Down wait:36 Right wait:16 Right wait:12 Up Left wait:528 "
+       "Left",
+       "3", 633, 55, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetMachine();
+    ResetGameState();
+    Timer = TimerState{};
+    const std::string keys = std::string("Space \"Bob\" Enter \"") + c.speed + "\" Enter \"N\" Enter " + c.keys;
+    const GameRun run = PlayWithHook(keys, [] {}, c.seed, c.lingerMs);
+    ASSERT_EQ(run.end.reason, EndReason::KeysExhausted);
+    EXPECT_EQ(Game.level, 1) << "the level goes on";
+    EXPECT_EQ(Game.PercentCleared, c.percent);
+    EXPECT_EQ(Game.Score, c.percent * 10);
+    EXPECT_EQ(Game.lives, c.lives);
+  }
+}
+
 // However the cut ran, once its life is lost the bands and the field are exactly as they were when its
 // first key was taken, but for the bouncing line, the marker back at its start and the lives number.
 TEST_F(WholeGame, ALostCutLeavesTheScreenAsItWasBeforeTheCut) {

@@ -236,5 +236,30 @@ TEST_F(BouncingLine, ALaidProbeIsReadByItsCoordinatesAfterAnyWrite) {
   SetViewPort(0, 0, GetMaxX(), GetMaxY(), false);
 }
 
+// Where two of the line's segments cross, their colours meet in XOR: 2 and 7 show blue over the red field
+// and red over the blue band. Beneath the line the page is what it was, and it is left as it was.
+TEST_F(BouncingLine, BeneathTheLineThePageIsWhatItWas) {
+  const auto segment = [](int i, int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t colour) {
+    Game.historyX1[i] = x1, Game.historyY1[i] = y1, Game.historyX2[i] = x2, Game.historyY2[i] = y2;
+    Game.historyColor[i] = colour;
+  };
+  Game.historyCount = 4;
+  segment(1, 100, 100, 200, 100, 2);  // across the field
+  segment(2, 150, 50, 150, 150, 7);   // crossing it at (150, 100)
+  segment(3, 100, 20, 200, 20, 2);    // across the top band
+  segment(4, 150, 10, 150, 25, 7);    // crossing it at (150, 20)
+  DrawLineTail();
+  const Page shown = Snapshot();
+  struct Case {
+    int x, y, shows, beneath;
+  };
+  for (const Case c : {Case{150, 100, Blue, Red}, Case{150, 20, Red, Blue}, Case{120, 100, Red ^ 2, Red},
+                       Case{150, 60, Red ^ 7, Red}, Case{300, 200, Red, Red}, Case{300, 20, Blue, Blue}}) {
+    EXPECT_EQ(GetPixel(c.x, c.y), c.shows) << c.x << ", " << c.y;
+    EXPECT_EQ(PixelBeneathLine(c.x, c.y), c.beneath) << c.x << ", " << c.y;
+  }
+  EXPECT_TRUE(Snapshot() == shown) << "the line is back on the page";
+}
+
 }  // namespace
 }  // namespace zelmor::play_test
