@@ -195,11 +195,127 @@ void CompareWithBefore() {
   }
 }
 
+// The red regions of the field as it was before the cut, once the marker's path from where it left the
+// claimed area (the Trail's first vertex) to the capture is drawn on it as the closed trail would be: 3
+// pixels wide, in blue. The path is where the marker went, not the game's Trail, so that a capture whose
+// fill runs past the path shows.
+void MapCutRegions() {
+  gRun.cutRegions.clear();
+  const std::vector<std::pair<int16_t, int16_t>>& path = gRun.path;
+  if (gRun.before.size() != sizeof TheMachine().framebuffer || path.empty()) return;
+  const auto claimed = [](int x, int y) { return gRun.before[static_cast<std::size_t>(y * kScreenWidth + x)] != Red; };
+  // The path from the Trail's first vertex, the last time the marker stepped from there onto the field
+  // (else the last time it was there before the end): that must be on the claimed area. (The cut may
+  // cross claimed area later without closing, where the line or its own trail lay over a border, and it
+  // may end where it began. Where the line shows red over an older fill, the game begins the cut there.)
+  const std::pair<int16_t, int16_t> vertex1(Game.trailX[1], Game.trailY[1]);
+  std::size_t start = path.size() - 1;
+  while (start > 0 && !(path[start - 1] == vertex1 && !claimed(path[start].first, path[start].second))) --start;
+  if (start > 0) {
+    --start;
+  } else {
+    start = path.size() - 1;
+    while (start > 0 && (start == path.size() - 1 || path[start] != vertex1)) --start;
+  }
+  if (path[start] != vertex1 || !claimed(path[start].first, path[start].second)) {
+    Fault("the Trail does not begin where the marker left the claimed area",
+          "vertex 1 at (" + std::to_string(vertex1.first) + ", " + std::to_string(vertex1.second) + ")");
+  }
+  Machine& m = TheMachine();
+  const GraphState drawing = m.graph;
+  const std::vector<uint8_t> page(m.framebuffer, m.framebuffer + sizeof m.framebuffer);
+  std::copy(gRun.before.begin(), gRun.before.end(), m.framebuffer);
+  SetWriteMode(CopyPut);
+  SetColor(Blue);
+  SetLineStyle(SolidLn, 0, ThickWidth);
+  for (std::size_t i = start + 1; i < path.size(); ++i) {
+    Line(path[i - 1].first, path[i - 1].second, path[i].first, path[i].second);
+  }
+  std::vector<int>& label = gRun.cutRegions;
+  label.assign(kScreenWidth * kScreenHeight, 0);
+  std::vector<int> queue;
+  int regions = 0;
+  for (int y0 = kFieldTop; y0 <= kFieldBottom; ++y0) {
+    for (int x0 = kFieldLeft; x0 <= kFieldRight; ++x0) {
+      const int first = y0 * kScreenWidth + x0;
+      if (label[first] != 0 || m.framebuffer[first] != Red) continue;
+      ++regions;
+      queue.assign(1, first);
+      label[first] = regions;
+      while (!queue.empty()) {
+        const int i = queue.back();
+        queue.pop_back();
+        const int x = i % kScreenWidth, y = i / kScreenWidth;
+        for (const int j : {x > 0 ? i - 1 : -1, x + 1 < kScreenWidth ? i + 1 : -1, y > 0 ? i - kScreenWidth : -1,
+                            y + 1 < kScreenHeight ? i + kScreenWidth : -1}) {
+          if (j < 0 || label[j] != 0 || m.framebuffer[j] != Red) continue;
+          label[j] = regions;
+          queue.push_back(j);
+        }
+      }
+    }
+  }
+  // The regions beside the path: those touching a pixel that the path took from the field.
+  std::vector<int>& sides = gRun.cutSides;
+  sides.clear();
+  for (int y = kFieldTop; y <= kFieldBottom; ++y) {
+    for (int x = kFieldLeft; x <= kFieldRight; ++x) {
+      const int i = y * kScreenWidth + x;
+      if (gRun.before[static_cast<std::size_t>(i)] != Red || m.framebuffer[i] == Red) continue;
+      for (const int j : {i - 1, i + 1, i - kScreenWidth, i + kScreenWidth}) {
+        if (label[j] != 0 && std::find(sides.begin(), sides.end(), label[j]) == sides.end()) sides.push_back(label[j]);
+      }
+    }
+  }
+  std::copy(page.begin(), page.end(), m.framebuffer);
+  m.graph = drawing;
+}
+
+// What the capture claimed (red before the cut, not red now, outside the marker's path) lies in one of
+// the regions the path separates: its fill ran past no part of the cut.
+void CheckClaimedRegion(Real percentBefore) {
+  const std::vector<int>& label = gRun.cutRegions;
+  if (label.empty()) return;
+  const Machine& m = TheMachine();
+  int region = 0, firstX = 0, firstY = 0;
+  for (int y = kFieldTop; y <= kFieldBottom; ++y) {
+    for (int x = kFieldLeft; x <= kFieldRight; ++x) {
+      const int i = y * kScreenWidth + x;
+      if (label[i] == 0 || m.framebuffer[i] == Red) continue;
+      if (region == 0) {
+        region = label[i];
+        firstX = x, firstY = y;
+      } else if (label[i] != region) {
+        char where[160];
+        std::snprintf(where, sizeof where,
+                      "%.0f %% to %.0f %%: claimed at (%d, %d) and at (%d, %d), which the cut's path separates",
+                      percentBefore, Game.PercentCleared, firstX, firstY, x, y);
+        Fault("a capture claimed more than one side of its cut", where);
+        return;
+      }
+    }
+  }
+  if (region == 0) return;  // nothing claimed but the trail
+  const std::vector<int>& sides = gRun.cutSides;
+  if (sides.size() < 2 || std::find(sides.begin(), sides.end(), region) == sides.end()) {
+    char where[160];
+    std::snprintf(where, sizeof where, "%.0f %% to %.0f %%: claimed at (%d, %d), %s", percentBefore,
+                  Game.PercentCleared, firstX, firstY,
+                  sides.size() < 2 ? "though the cut's path separates nothing" : "away from the cut's path");
+    Fault("a capture claimed a region its cut does not close", where);
+    return;
+  }
+  if (percentBefore < 90 && Game.PercentCleared >= 100) ++gFigures.bigCaptures;
+}
+
 }  // namespace
 
 // Called at the start of every pass of the movement loop (each tick of the line): a step counted on the
 // pass before drew the trail from the marker's last position to its new one.
 void NoteCountedStep() {
+  if (gRun.path.empty() || gRun.path.back() != std::make_pair(Game.playerX, Game.playerY)) {
+    if (gRun.path.size() < 1000000) gRun.path.emplace_back(Game.playerX, Game.playerY);
+  }
   if (Game.trailCount == 0 || Game.stepsOnRed == 0) {
     gRun.drawn.clear();
   } else if (Game.stepsOnRed == gRun.stepsSeen + 1 && gRun.drawn.size() < 100000) {
@@ -217,6 +333,10 @@ void BeforeCapture() {
   for (const RunState::Step& step : gRun.drawn) covered = covered && OnLegs(step, legs);
   if (!covered) Fault("the closing trail misses a step the cut drew", "");
   gRun.drawn.clear();
+  if (gRun.path.empty() || gRun.path.back() != std::make_pair(Game.playerX, Game.playerY)) {
+    gRun.path.emplace_back(Game.playerX, Game.playerY);
+  }
+  MapCutRegions();
 }
 
 void BeforeLifeLoss() {
@@ -224,7 +344,10 @@ void BeforeLifeLoss() {
   gRun.drawn.clear();
 }
 
-void KeepField() { gRun.before = ScreenWithoutLine(); }
+void KeepField() {
+  gRun.before = ScreenWithoutLine();
+  gRun.path.clear();  // the next tick notes where the marker is
+}
 
 void AfterCapture() {
   ++gFigures.captures;
@@ -232,6 +355,8 @@ void AfterCapture() {
     gRun.level = Game.level;
     gRun.levelPercent = 0;
   }
+  if (!gRun.fieldMarked) CheckClaimedRegion(gRun.levelPercent);
+  gRun.cutRegions.clear();
   CheckPercent("after a capture");
   if (Game.PercentCleared < gRun.levelPercent) {
     Fault("the cleared share went down", std::to_string(gRun.levelPercent) + " % to " +

@@ -58,6 +58,9 @@ void PrintFigures(double seconds) {
   std::printf("  the field checked after %lld captures and life losses, not after %lld (on a field that already "
               "showed a fault)\n",
               static_cast<long long>(f.fieldChecks), static_cast<long long>(f.fieldChecksSkipped));
+  std::printf("  %lld captures took the field from below 90 %% to 100 %% or more, each claiming one region of "
+              "its cut\n",
+              static_cast<long long>(f.bigCaptures));
   std::printf("  endings: %lld farewell, %lld title Escape, %lld Ctrl-Break, %lld stopped at the time limit; "
               "%.0f virtual minutes in %.1f s\n",
               static_cast<long long>(f.farewells), static_cast<long long>(f.titleEscapes),

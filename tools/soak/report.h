@@ -11,6 +11,7 @@ struct Figures {
   int64_t runs = 0, games = 0, ticks = 0, captures = 0, lifeLosses = 0, levels = 0, faults = 0;
   int64_t cappedRuns = 0, farewells = 0, titleEscapes = 0, breaks = 0;
   int64_t fieldChecks = 0, fieldChecksSkipped = 0;  // skipped: the field already showed a fault
+  int64_t bigCaptures = 0;  // captures that took the field from below 90 % to 100 % or more
   int64_t virtualMicros = 0;
 };
 extern Figures gFigures;

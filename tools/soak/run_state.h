@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "shell/game_state.h"
@@ -27,6 +28,11 @@ struct RunState {
   };
   std::vector<Step> drawn;
   int16_t stepsSeen = 0;
+  // Where the marker has been since the field was last kept, one entry a position; and, at a capture, the
+  // red regions that its path from the claimed area separates (0: not red, or on the path).
+  std::vector<std::pair<int16_t, int16_t>> path;
+  std::vector<int> cutRegions;
+  std::vector<int> cutSides;  // the regions beside the path (two or more when it cuts something off)
   // The screen as it was when no cut was under way (at each capture and each reset of the marker), without
   // the bouncing line and the marker.
   std::vector<uint8_t> before;
