@@ -430,5 +430,16 @@ TEST(Usage, ListsTheOptionsOfBothBackends) {
   }
 }
 
+TEST(Usage, EachSystemReadsItsOwnLines) {
+  const std::string text = "both\nposix|  ~/.config\nwindows|  %APPDATA%\\zelmor\nboth again\nposix|no end";
+  EXPECT_EQ(PerSystemText(text, false), "both\n  ~/.config\nboth again\nno end");
+  EXPECT_EQ(PerSystemText(text, true), "both\n  %APPDATA%\\zelmor\nboth again\n");
+  // This system's --help keeps none of the marks, and names only its own folders.
+  const std::string usage = UsageText();
+  EXPECT_EQ(usage.find("posix|"), std::string::npos);
+  EXPECT_EQ(usage.find("windows|"), std::string::npos);
+  EXPECT_EQ(usage.find(HostIsWindows() ? "XDG" : "APPDATA"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace zelmor

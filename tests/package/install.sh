@@ -18,9 +18,12 @@ said=$("$zelmor" --version)
 grep -q "^\.TH ZELMOR 6 .*\"zelmor $version\"" "$src/docs/zelmor.6" ||
   fail "the man page's heading does not name version $version"
 
+# The man page as this system reads it: without its Windows paragraphs (".ie \nW \{\" to ".\}").
+awk '/^\.ie \\nW \\\{\\$/ { skip = 1; next } skip && /^\.\\\}$/ { skip = 0; next } !skip' "$src/docs/zelmor.6" >"$work/zelmor.6"
+grep -q 'APPDATA' "$work/zelmor.6" && fail "the man page's Windows paragraphs were not found"
 # The options: every one --help lists is in the man page, and the other way round.
 "$zelmor" --help | grep -oE '^ +--[a-z-]+' | tr -d ' ' | sort -u >"$work/help"
-grep -A1 '^\.TP' "$src/docs/zelmor.6" | grep -oE '^\.BI? \\-\\-[a-z\\-]+' | sed 's/^\.BI* //; s/\\//g' |
+grep -A1 '^\.TP' "$work/zelmor.6" | grep -oE '^\.BI? \\-\\-[a-z\\-]+' | sed 's/^\.BI* //; s/\\//g' |
   sort -u >"$work/man"
 [ -s "$work/help" ] || fail "--help lists no options"
 if ! diff "$work/help" "$work/man" >"$work/diff"; then
@@ -30,7 +33,7 @@ if ! diff "$work/help" "$work/man" >"$work/diff"; then
 fi
 # And the same exit statuses (the man page's n is --help's N), and both name the high-score file.
 "$zelmor" --help | sed -n '/^Exit status:/,$p' | grep -oE '^  [0-9N]+ ' | tr -d ' ' >"$work/help-status"
-sed -n '/^\.SH EXIT STATUS/,/^\.SH [A-Z]/p' "$src/docs/zelmor.6" | grep -A1 '^\.TP' |
+sed -n '/^\.SH EXIT STATUS/,/^\.SH [A-Z]/p' "$work/zelmor.6" | grep -A1 '^\.TP' |
   sed -n 's/^\.[BI] \([0-9n]*\)$/\1/p' | tr n N >"$work/man-status"
 [ -s "$work/help-status" ] || fail "--help lists no exit statuses"
 diff "$work/help-status" "$work/man-status" >"$work/diff" ||

@@ -88,6 +88,33 @@ else
   fail "the Windows window did not open"
 fi
 
+# A start-up error with no console to show it in (a window started from Explorer or a shortcut, as wine's
+# start starts it: no console, no standard streams) is shown in a message box, and the program waits for
+# its OK.
+exe=$(sed -n "s/^exec '[^']*' '\([^']*\.exe\)'.*/\1/p" "$windows")
+(cd "$work" && DISPLAY=$disp WINEDEBUG=-all timeout 120 wine start /wait /unix "$exe" --no-such-option >/dev/null 2>&1) &
+boxed=$!
+box=""
+for _ in $(seq 300); do
+  box=$(DISPLAY=$disp xdotool search --name '^ZELMOR$' 2>/dev/null | head -1)
+  [ -n "$box" ] && break
+  kill -0 "$boxed" 2>/dev/null || break
+  sleep 0.1
+done
+if [ -n "$box" ]; then
+  DISPLAY=$disp import -window "$box" "$work/box.png" 2>/dev/null
+  read -r bw bh <<<"$(DISPLAY=$disp xdotool getwindowgeometry --shell "$box" | awk -F= '$1 == "WIDTH" { w = $2 } $1 == "HEIGHT" { h = $2 } END { print w, h }')"
+  echo "a bad option with no console: a message box of ${bw}x$bh"
+  [ "${bh:-0}" -lt 300 ] || fail "the window named ZELMOR after a bad option is ${bw}x$bh, not a message box"
+  DISPLAY=$disp xdotool key --window "$box" Return 2>/dev/null
+  for _ in $(seq 100); do kill -0 "$boxed" 2>/dev/null || break; sleep 0.1; done
+  kill -0 "$boxed" 2>/dev/null && fail "the program did not end after the message box's OK"
+else
+  fail "a bad option with no console showed no message box"
+fi
+kill "$boxed" 2>/dev/null
+wait "$boxed" 2>/dev/null
+
 # The CPU at the title, the two programs taking turns.
 declare -A cpu
 for run in $(seq $runs); do

@@ -29,6 +29,25 @@ ProgramEnd RunProgram(const ProgramHooks& hooks) {
   return ProgramEnd{};
 }
 
+std::string PerSystemText(std::string_view text, bool windows) {
+  constexpr std::string_view kPosix = "posix|", kWindows = "windows|";
+  std::string kept;
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end == std::string_view::npos ? text.size() : end + 1);
+    text.remove_prefix(line.size());
+    if (line.starts_with(kPosix)) {
+      if (windows) continue;
+      line.remove_prefix(kPosix.size());
+    } else if (line.starts_with(kWindows)) {
+      if (!windows) continue;
+      line.remove_prefix(kWindows.size());
+    }
+    kept += line;
+  }
+  return kept;
+}
+
 std::string UsageText(std::string_view dataFile) {
   std::string text = R"(usage: zelmor [window options]
        zelmor --headless [headless options]
@@ -48,7 +67,8 @@ Window options:
   --seed N           fixed random seed (Randomize keeps it)
   --no-pause         keep the game running while the window is minimised or unfocused
                      (by default the game's clock stops then and goes on when it is back)
-  --record FILE      write a recording of the run to FILE (docs/replay.md)
+posix|  --record FILE      write a recording of the run to FILE (docs/replay.md)
+windows|  --record FILE      write a recording of the run to FILE
   --replay FILE      show a recorded run again at its own pace; the keys are ignored, Escape stops it
                      (FILE may also be a link to a shared game, or a file holding one)
   --data-dir DIR     keep the high-score file and the screenshots in DIR (made when missing)
@@ -68,7 +88,8 @@ Game controllers (plugged in before or while the game runs): the d-pad and the l
 the cursor keys; A Enter, B Escape, X or Start Space, Y "Y", Back "N", left shoulder "S", right
 shoulder "R"; the right stick up/right/down/left "1" "2" "3" "4", left trigger "5", right trigger "0".
 
-The window keeps its settings in $XDG_CONFIG_HOME/zelmor/zelmor.conf (~/.config/zelmor/zelmor.conf),
+posix|The window keeps its settings in $XDG_CONFIG_HOME/zelmor/zelmor.conf (~/.config/zelmor/zelmor.conf),
+windows|The window keeps its settings in %APPDATA%\zelmor\zelmor.conf,
 "key = value" lines, # for comments: scale (0 = as large as fits), fullscreen, square_pixels,
 integer_scale (yes or no), volume (0-100), mute. It writes the file when you change one in the
 window (Alt+Enter, Alt+Plus, Alt+Minus, Alt+M); options on the command line win for their run and
@@ -76,7 +97,8 @@ are not written. A broken file gives one warning and the defaults, and is left a
 
 Headless options:
   --headless         run without a window or sound device
-  --keys SCRIPT      the keys to press, e.g. 'Space wait:500 "bob" Enter'
+posix|  --keys SCRIPT      the keys to press, e.g. 'Space wait:500 "bob" Enter'
+windows|  --keys SCRIPT      the keys to press, e.g. "Space wait:500 \"bob\" Enter"
   --keys-file FILE   the key script from FILE (- for standard input)
   --seed N           random seed (default 1)
   --linger MS        once the script is used up, end after MS virtual ms (default 1000)
@@ -93,20 +115,22 @@ Headless options:
 Sharing a game:
   --share FILE       print the link of the recording FILE: the page at ADDRESS (default
                      http://127.0.0.1:8080/, where tools/web serve serves it) replays the game the
-                     link holds, as does zelmor --replay 'LINK' (docs/replay.md)
+posix|                     link holds, as does zelmor --replay 'LINK' (docs/replay.md)
+windows|                     link holds, as does zelmor --replay "LINK"
   --page ADDRESS     the page's address for the link
 
 Key script: "text" (\" and \\ escape), Esc Enter Space Backspace Tab Up Down Left Right Home End
 PgUp PgDn Ins Del F1..F12, code:N (0-255), break (Ctrl-Break), wait:MS before the next keystroke,
 hold:KEY:MS a key held down MS ms (it repeats as on the PC), pause (the PC's Pause key: the next
 keystroke only ends it), [ ... ] keystrokes that arrive together, # comment to the end of the line.
-See docs/headless.md.
+posix|See docs/headless.md.
 
 The data folder keeps the high-score file zelmrec.dta (the seven best results, made with seven
 default entries when it is missing) and the screenshots. It is the folder given with --data-dir; else,
 in the window, the current directory when it holds a zelmrec.dta (a game folder, as on DOS), otherwise
 @DATA_HOME@, made on first use; headless
-runs use the current directory. man zelmor tells the whole story.
+posix|runs use the current directory. man zelmor tells the whole story.
+windows|runs use the current directory. MANUAL.txt beside zelmor.exe tells the whole story.
 
 Exit status:
   0    every orderly end (Escape at the title, N in the end-of-game menu, level 10 done, the window
@@ -116,12 +140,14 @@ Exit status:
        cannot be made: nothing runs
   3    the dumps or the recording could not be written whole
   4    a replay no longer matches the program
-  130  the window stopped by SIGINT (the signal's number plus 128; said on standard error)
-  143  the window stopped by SIGTERM
+posix|  130  the window stopped by SIGINT (the signal's number plus 128; said on standard error)
+posix|  143  the window stopped by SIGTERM
+windows|  130  the window stopped by Ctrl+C in the command prompt it was started from
   255  Ctrl-Break
   N    the game's run-time error N, e.g. 5 when zelmrec.dta cannot be written, 106 when it holds a
        score that is not a number; the window shows the report with a line on what to do until a key
 )";
+  text = PerSystemText(text, HostIsWindows());
   text.replace(text.find("@DATA_HOME@"), 11, PlayerDataHomeRule());
   if (!dataFile.empty()) {
     std::string folder = ChooseDataFolder({}, true, dataFile);

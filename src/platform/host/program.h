@@ -38,6 +38,19 @@ int RunShare(int argc, char** argv);
 // the error messages are seen there; with the streams sent to a file or a pipe nothing changes.
 void ConnectStandardStreams();
 
+// Whether this is the Windows program (host_streams_windows.cpp): its player reads other folders, types
+// other quotes, and reads MANUAL.txt where others read the man page.
+bool HostIsWindows();
+
+// Where a start-up error goes: standard error, and on Windows a message box when standard error reaches
+// no console, file or pipe (a window started from Explorer or a shortcut would otherwise end silently).
+// `line` is the whole line, "zelmor: ...".
+void ReportStartupError(const std::string& line);
+
+// `text` for this system: a line that begins "posix|" is kept only on POSIX systems, one that begins
+// "windows|" only on Windows, each without its mark; every other line on both.
+std::string PerSystemText(std::string_view text, bool windows);
+
 // The text for --help, covering both backends; with `dataFile` (the game's file) it ends with the data
 // folder a window started from the current folder would use.
 std::string UsageText(std::string_view dataFile = {});

@@ -34,13 +34,13 @@ int RunWindow(int argc, char** argv, const ProgramHooks& hooks) {
   options.mute = kept.mute;
   std::string error;
   if (!ParseWindowOptions(argc, argv, options, error)) {
-    std::fprintf(stderr, "zelmor: %s (zelmor --help lists the options)\n", error.c_str());
+    ReportStartupError("zelmor: " + error + " (zelmor --help lists the options)");
     return 2;
   }
   if (!warning.empty()) std::fprintf(stderr, "zelmor: %s\n", warning.c_str());
   Replay replay;
   if (!options.replayFile.empty() && !LoadReplay(options.replayFile, replay, error)) {
-    std::fprintf(stderr, "zelmor: %s\n", error.c_str());
+    ReportStartupError("zelmor: " + error);
     return 2;
   }
   ResetMachine();
@@ -48,12 +48,12 @@ int RunWindow(int argc, char** argv, const ProgramHooks& hooks) {
   if (options.seedGiven) SetRandomSeed(options.seed, true);
   if (!options.replayFile.empty()) StartReplay(std::move(replay));
   if (!options.recordFile.empty() && !StartRecording(options.recordFile, error)) {
-    std::fprintf(stderr, "zelmor: %s\n", error.c_str());
+    ReportStartupError("zelmor: " + error);
     return 2;
   }
   // The game's file and the screenshots go in the data folder; the recording is open already.
   if (!EnterDataFolder(ChooseDataFolder(options.dataDir, true, hooks.dataFile), error)) {
-    std::fprintf(stderr, "zelmor: %s\n", error.c_str());
+    ReportStartupError("zelmor: " + error);
     return 2;
   }
 
@@ -63,7 +63,7 @@ int RunWindow(int argc, char** argv, const ProgramHooks& hooks) {
     WindowBackend backend(options);
     if (!backend.HasWindow()) {
       // A game no one can see would only wait for keys that never come: nothing runs.
-      std::fprintf(stderr, "zelmor: cannot open a window: %s (try --headless)\n", backend.WindowError().c_str());
+      ReportStartupError("zelmor: cannot open a window: " + backend.WindowError() + " (try --headless)");
       return 1;
     }
     backend.UseSettings(&settings);
