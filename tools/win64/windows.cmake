@@ -84,6 +84,8 @@ set(ZELMOR_NOT_ON_WINDOWS_window.pause_xvfb
     "it stops the window with SIGTERM, which Windows does not have (under wine the signal ends the program at once)")
 set(ZELMOR_NOT_ON_WINDOWS_window.data_folder_xvfb
     "it checks the XDG folders of Linux; tools/windows test checks the Windows data folder, %APPDATA%\\zelmor")
+set(ZELMOR_NOT_ON_WINDOWS_window.player_feedback_xvfb
+    "it keeps the table in the XDG folders of Linux and reads them in the title's note; on Windows they are %APPDATA%\\zelmor")
 set(ZELMOR_NOT_ON_WINDOWS_window.settings_xvfb
     "it looks for zelmor.conf in the XDG folders of Linux; on Windows it is in %APPDATA%\\zelmor")
 set(ZELMOR_NOT_ON_WINDOWS_window.window_fit_xvfb
