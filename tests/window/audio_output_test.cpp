@@ -4,7 +4,6 @@
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <chrono>
 #include <cstdint>
@@ -15,6 +14,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "test_host.h"
 
 namespace zelmor {
 namespace {
@@ -43,8 +44,8 @@ bool WaitFor(Done done) {
 TEST(AudioOutput, ClosesAfterASilenceAndATonePlaysOnTimeAfterIt) {
   const std::string file = ::testing::TempDir() + "zelmor-audio-output.raw";
   std::remove(file.c_str());
-  setenv("SDL_AUDIODRIVER", "disk", 1);
-  setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+  test_host::SetEnv("SDL_AUDIODRIVER", "disk");
+  test_host::SetEnv("SDL_DISKAUDIOFILE", file.c_str());
   const auto start = std::chrono::steady_clock::now();
   const auto now = [start] {
     return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
@@ -86,8 +87,8 @@ TEST(AudioOutput, ClosesAfterASilenceAndATonePlaysOnTimeAfterIt) {
                 static_cast<long long>(openMicros), first * 1000.0 / kRate);
   }
   std::remove(file.c_str());
-  unsetenv("SDL_AUDIODRIVER");
-  unsetenv("SDL_DISKAUDIOFILE");
+  test_host::UnsetEnv("SDL_AUDIODRIVER");
+  test_host::UnsetEnv("SDL_DISKAUDIOFILE");
 }
 
 }  // namespace
