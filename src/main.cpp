@@ -11,6 +11,7 @@
 
 #include "platform/host/program.h"
 #include "scores/high_scores.h"
+#include "shell/end_menu.h"
 #include "shell/game_state_json.h"
 #include "shell/main_flow.h"
 #include "timer/interval_timer.h"
@@ -65,6 +66,7 @@ int main(int argc, char** argv) {
   hooks.gameJson = zelmor::GameStateJson;
   hooks.timerJson = zelmor::TimerStateJson;
   hooks.dataFile = zelmor::kHighScoreFileName;
+  hooks.gameOver = zelmor::GameOverShown;
 #ifdef __EMSCRIPTEN__
   (void)argc;
   (void)argv;

@@ -115,11 +115,19 @@ void StartNewGame() {
 
 }  // namespace
 
+namespace {
+bool gameOverShown = false;
+}  // namespace
+
+bool GameOverShown() { return gameOverShown; }
+void SetGameOverShown(bool shown) { gameOverShown = shown; }
+
 void EndOfGameMenu() {
   SetWriteMode(CopyPut);
   if (!Game.SoundOff) PlaySweeps();
   for (;;) {
     ShowMenu();
+    SetGameOverShown(true);
     BlinkUntilAnswered();
     if (Game.LastKey == 'Y' || Game.LastKey == 'R') break;
     // N and S: the run's best score goes into the table as the file holds it. N saves it, with the file
@@ -139,6 +147,7 @@ void EndOfGameMenu() {
     ShowHighScores();
     SetGraphMode(Game.graphMode);
   }
+  SetGameOverShown(false);
   if (Game.LastKey == 'R') SignInDialog();  // LastKey "R": the name stays
   StartNewGame();
 }

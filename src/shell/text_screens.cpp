@@ -5,6 +5,7 @@
 #include "platform/pc/console.h"
 #include "platform/graphics/graph.h"
 #include "platform/dos/program_end.h"
+#include "shell/end_menu.h"
 #include "shell/game_state.h"
 
 namespace zelmor {
@@ -56,6 +57,7 @@ void ShowRulesScreen() {
 }
 
 void ShowFarewellScreen() {
+  SetGameOverShown(true);
   RestoreCrtMode();
   RevealScreen(FarewellImage);
   // The key is left in the buffer: it only ends the wait.

@@ -1,4 +1,4 @@
-// The game's clock in the page: exact waits, the browser's late wake-ups, lag let go, hidden time.
+// The game's clock in the page: exact waits, the browser's late wake-ups, lag let go, hidden time, a pace.
 #include "platform/web/page_clock.h"
 
 #include <gtest/gtest.h>
@@ -53,6 +53,20 @@ TEST(PageClock, HiddenTimeDoesNotCount) {
   EXPECT_EQ(clock.Ahead(kStart + 10'030'000), 20'000);
   clock.CatchUp(kStart + 10'030'000);
   EXPECT_EQ(clock.Now(), 100'000);  // nothing to let go: the game did not fall behind while hidden
+}
+
+// A replay watched at double speed: the real clock, and with it the game's, runs twice as fast, from the
+// moment the pace changed; hidden time still does not count.
+TEST(PageClock, APaceRunsTheRealClockFaster) {
+  PageClock clock(kStart);
+  clock.SetPace(2, kStart + 100'000);
+  EXPECT_EQ(clock.Real(kStart + 150'000), 200'000);
+  EXPECT_EQ(clock.WaitUntil(300'000, kStart + 150'000), 50'000);  // 100 ms ahead: 50 ms of the browser's
+  clock.SetHidden(true, kStart + 200'000);
+  EXPECT_EQ(clock.Real(kStart + 900'000), 300'000);
+  clock.SetHidden(false, kStart + 1'000'000);
+  clock.SetPace(1, kStart + 1'010'000);
+  EXPECT_EQ(clock.Real(kStart + 1'020'000), 330'000);
 }
 
 }  // namespace

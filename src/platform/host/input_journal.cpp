@@ -44,6 +44,7 @@ struct Journal {
   // Recording.
   std::FILE* file = nullptr;
   std::string path;
+  std::string* memory = nullptr;  // or into memory
   bool writeFailed = false;
   std::vector<std::string> filesRecorded;
 
@@ -59,7 +60,14 @@ Journal& TheJournal() {
   return journal;
 }
 
+// The last recording made in memory, kept past the journal's end for the page to offer.
+std::string& MemoryRecording() {
+  static std::string text;
+  return text;
+}
+
 void Write(Journal& j, const char* line) {
+  if (j.memory != nullptr) j.memory->append(line);
   if (j.file == nullptr || j.writeFailed || std::fputs(line, j.file) != EOF) return;
   // Said at once, so the player knows while playing; the file goes at the end.
   j.writeFailed = true;
@@ -444,6 +452,28 @@ bool StartRecording(const std::string& path, std::string& error) {
   return true;
 }
 
+void StartRecordingInMemory() {
+  ResetJournal();
+  Journal& j = TheJournal();
+  std::string& text = MemoryRecording();
+  text.clear();
+  text.reserve(1 << 16);  // a typical game's, so that play seldom makes it grow
+  const Machine& m = TheMachine();
+  text = ReplayHeaderLines(m.randSeed, m.seedFixed);
+  j.memory = &text;
+  j.mode = Mode::Recording;
+  InstallInputTap(&TheJournalTap());
+  InstallFileTap(&TheJournalFiles());
+}
+
+std::string RecordingInMemory() {
+  const Journal& j = TheJournal();
+  if (j.mode == Mode::Recording && j.memory != nullptr) {
+    return *j.memory + ReplayEndLine(EndReason::WindowClosed, 0, PollsWhole(j), WaitsWhole(j)).text;
+  }
+  return MemoryRecording();
+}
+
 void StartReplay(Replay replay) {
   ResetJournal();
   Journal& j = TheJournal();
@@ -466,11 +496,12 @@ bool FinishJournal(const ProgramEnd& end, std::string& error) {
   if (j.mode == Mode::Recording) {
     const int exitCode = end.reason == EndReason::Halt ? end.exitCode : 0;
     Write(j, ReplayEndLine(end.reason, exitCode, PollsWhole(j), WaitsWhole(j)));
-    if (std::fclose(j.file) != 0 && !j.writeFailed) {
+    if (j.file != nullptr && std::fclose(j.file) != 0 && !j.writeFailed) {
       j.writeFailed = true;
       std::fprintf(stderr, "zelmor: cannot write the recording %s: %s\n", j.path.c_str(), std::strerror(errno));
     }
     j.file = nullptr;
+    j.memory = nullptr;
     if (j.writeFailed) {
       // A recording without its end replays nothing: it goes.
       std::remove(j.path.c_str());

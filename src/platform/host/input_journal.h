@@ -31,6 +31,12 @@ bool LoadReplayFile(const std::string& path, Replay& replay, std::string& error)
 // file is left). A write that fails later is said on standard error at once, and the file is removed at the
 // end.
 bool StartRecording(const std::string& path, std::string& error);
+// The same, with the recording kept in memory instead of a file (the page, which offers it as a link).
+void StartRecordingInMemory();
+// The recording kept in memory: while it runs, what it holds so far with the end line of a run stopped
+// now (after the polls and waits made whole, as when the window is closed), which replays to the screen
+// and state of now; once FinishJournal has ended it, the whole of it. Empty when there is none.
+std::string RecordingInMemory();
 // Starts replaying: seeds the random generator, installs the journal as the PC's input tap and hands out
 // the recorded seeds, readings and keys.
 void StartReplay(Replay replay);

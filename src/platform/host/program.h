@@ -14,6 +14,7 @@ struct ProgramHooks {
   std::string (*gameJson)() = nullptr;  // GameState as a JSON object, for state.json
   std::string (*timerJson)() = nullptr; // TimerState as a JSON object, for state.json
   std::string_view dataFile;            // the game's own file, whose folder is the data folder
+  bool (*gameOver)() = nullptr;         // a game's end is on the screen (the page offers its link then)
 };
 
 // The end as state.json and the recordings name it: "halt", "keys-exhausted", "time-limit"

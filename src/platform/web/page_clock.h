@@ -5,7 +5,8 @@
 // at its deadline -- and the page sleeps only while the game's clock is ahead of the real one. A late
 // wake-up makes the next waits shorter instead of the game slower, so play keeps its pace on average.
 // A page that falls far behind (a busy machine, a long stall) lets the lost time go instead of racing to
-// make it up. While the tab is hidden the real clock stands still, and so does the game.
+// make it up. While the tab is hidden the real clock stands still, and so does the game. A replay may be
+// watched at a multiple of its pace: the real clock then runs that much faster than the browser's.
 #pragma once
 
 #include <cstdint>
@@ -18,22 +19,26 @@ class PageClock {
   static constexpr int64_t kMaxLagMicros = 100000;
 
   // Clock 0 is the browser's `browserMicros` now.
-  explicit PageClock(int64_t browserMicros) : start_(browserMicros) {}
+  explicit PageClock(int64_t browserMicros) : since_(browserMicros) {}
 
   // The game's clock in microseconds.
   int64_t Now() const { return clock_; }
 
-  // The real clock: the browser's time since the start, less the time the tab was hidden.
+  // The real clock: the browser's time since the start, less the time the tab was hidden, times the pace.
   int64_t Real(int64_t browserMicros) const;
 
   bool Hidden() const { return hidden_; }
   void SetHidden(bool hidden, int64_t browserMicros);
 
+  // From now on the real clock runs `pace` times as fast as the browser's (1: as fast).
+  void SetPace(int pace, int64_t browserMicros);
+
   // The game waits until `deadline`: its clock goes there (never back). Returns how long the page must
   // sleep before the wait is over (0: the game is behind or on time and goes on at once).
   int64_t WaitUntil(int64_t deadline, int64_t browserMicros);
 
-  // How far the game's clock is ahead of the real one now (0 when behind).
+  // How far the game's clock is ahead of the real one now, in the browser's time: how long the page
+  // sleeps until the real clock is there (0 when behind).
   int64_t Ahead(int64_t browserMicros) const;
 
   // The page has slept or worked for a while: a clock that fell too far behind lets the lag go.
@@ -43,10 +48,10 @@ class PageClock {
   void Follow(int64_t browserMicros);
 
  private:
-  int64_t start_;
+  int64_t since_;         // the browser's clock when the real one was last set (start, shown, a new pace)
+  int64_t realThen_ = 0;  // the real clock then
   int64_t clock_ = 0;
-  int64_t hiddenTotal_ = 0;  // browser time spent hidden before the current hiding
-  int64_t hiddenSince_ = 0;
+  int pace_ = 1;
   bool hidden_ = false;
 };
 

@@ -29,7 +29,7 @@ set_property(TARGET zelmor_web APPEND PROPERTY LINK_DEPENDS ${WEB_PAGE_DIR}/zelm
 
 # The page itself goes beside the program, with what keeps it for playing offline: its manifest, the
 # service worker, and the desktop icon, drawn at the sizes a phone's home screen asks for.
-set(WEB_PAGE_FILES index.html zelmor-page.js zelmor-offline.js manifest.webmanifest)
+set(WEB_PAGE_FILES index.html zelmor-page.js zelmor-share.js zelmor-offline.js manifest.webmanifest)
 set(WEB_PAGE_COPIES)
 foreach(name ${WEB_PAGE_FILES})
   add_custom_command(OUTPUT ${WEB_SITE}/${name}

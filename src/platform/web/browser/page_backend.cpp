@@ -185,7 +185,7 @@ void PageBackend::PacedFrame() {
 
 void PageBackend::SpeakerChanged() {
   Machine& m = TheMachine();
-  if (stream_) {
+  if (stream_ && pace_ == 1) {
     if (soundAsleep_ && m.speakerHz > 0) {
       // The page asks for samples again: the stream starts from now.
       stream_->Fill(clock_.Real(BrowserMicros()), samples_.get(), 0);
@@ -363,7 +363,7 @@ void PageBackend::PaintGraphicsChanges(const Machine& m) {
 
 const int16_t* PageBackend::RenderAudio(int frames) {
   if (!stream_ || frames <= 0 || frames > sampleCapacity_) return nullptr;
-  if (pcPaused_) {
+  if (pcPaused_ || viewerPaused_) {
     // The speaker is silent; its tone goes on with the time it had left when the pause ends.
     std::fill(samples_.get(), samples_.get() + frames, int16_t{0});
     return samples_.get();
@@ -379,7 +379,21 @@ const int16_t* PageBackend::RenderAudio(int frames) {
 
 void PageBackend::AllKeysUp() { arriving_.ReleaseAll(clock_.Real(BrowserMicros())); }
 
-void PageBackend::UpdateHold() { clock_.SetHidden(tabHidden_ || pcPaused_, BrowserMicros()); }
+void PageBackend::UpdateHold() { clock_.SetHidden(tabHidden_ || pcPaused_ || viewerPaused_, BrowserMicros()); }
+
+void PageBackend::WatchReplay(bool paused, int pace) {
+  pace = std::clamp(pace, 1, 64);
+  if (pace != pace_) {
+    clock_.SetPace(pace, BrowserMicros());
+    pace_ = pace;
+    // Faster, the speaker is not heard (its tones would fall behind the picture); at its own pace it
+    // sounds again as the machine's speaker does now.
+    if (pace_ != 1 && stream_) stream_->AddEdge(clock_.Now(), 0);
+    if (pace_ == 1) SpeakerChanged();
+  }
+  viewerPaused_ = paused;
+  UpdateHold();
+}
 
 void PageBackend::VisibilityChanged(bool hidden) {
   tabHidden_ = hidden;

@@ -56,6 +56,8 @@ class PageBackend final : public Backend {
   // The next `frames` samples of the speaker (mono, 16 bit), or null without sound.
   const int16_t* RenderAudio(int frames);
   void VisibilityChanged(bool hidden);
+  // The viewer of a replay holds it, or watches it at `pace` times its own pace (silent when faster).
+  void WatchReplay(bool paused, int pace);
 
   // The high-score file goes to the browser's storage whenever it changed (or now, if `force`).
   void KeepFiles(bool force);
@@ -78,7 +80,8 @@ class PageBackend final : public Backend {
 
   PageClock clock_;
   ArrivingKeys arriving_;
-  bool tabHidden_ = false, pcPaused_ = false;
+  bool tabHidden_ = false, pcPaused_ = false, viewerPaused_ = false;
+  int pace_ = 1;
   int64_t lastYield_ = 0;
   int64_t pacedDeadline_ = 0;
   TouchKeys touch_;

@@ -64,7 +64,12 @@ int RunWeb(const ProgramHooks& hooks) {
   ResetJournal();
   const double seed = zelmor_page_seed();
   if (seed >= 0 && seed <= 4294967295.0) SetRandomSeed(static_cast<uint32_t>(seed), true);
-  if (replay) StartReplay(std::move(*replay));  // it brings its own seed
+  // Every game played in the page is recorded, to be offered as a link (zelmor-share.js).
+  if (replay) {
+    StartReplay(std::move(*replay));  // it brings its own seed
+  } else {
+    StartRecordingInMemory();
+  }
   theHooks = hooks;
   thePage = new PageBackend();
   InstallBackend(thePage);
@@ -142,6 +147,24 @@ EMSCRIPTEN_KEEPALIVE const char* zelmor_page_state() {
   if (thePage == nullptr) return "";
   text = zelmor::StateJson(zelmor::theEnd, zelmor::TheBackend().NowMicros(), zelmor::TheMachine(), zelmor::theHooks);
   return text.c_str();
+}
+
+// The recording of the game played in the page (docs/replay.md): so far, as a run stopped now, while it
+// runs; empty in a replay.
+EMSCRIPTEN_KEEPALIVE const char* zelmor_page_recording() {
+  static std::string text;
+  text = zelmor::RecordingInMemory();
+  return text.c_str();
+}
+
+// Whether a game's end is on the screen (the end-of-game menu, the farewell): the page offers its link.
+EMSCRIPTEN_KEEPALIVE int zelmor_page_game_over() {
+  return zelmor::theHooks.gameOver != nullptr && zelmor::theHooks.gameOver() ? 1 : 0;
+}
+
+// The viewer of a replay pauses it (1) or lets it go on (0), at `pace` times its own pace.
+EMSCRIPTEN_KEEPALIVE void zelmor_page_watch(int paused, int pace) {
+  if (thePage != nullptr && !zelmor::ended) thePage->WatchReplay(paused != 0, pace);
 }
 
 EMSCRIPTEN_KEEPALIVE int zelmor_page_running() { return thePage != nullptr && !zelmor::ended ? 1 : 0; }

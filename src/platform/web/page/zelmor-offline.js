@@ -5,7 +5,7 @@
 'use strict';
 
 const CACHE = 'zelmor';
-const FILES = ['./', 'index.html', 'zelmor-page.js', 'zelmor.js', 'zelmor.wasm', 'manifest.webmanifest', 'zelmor.svg',
+const FILES = ['./', 'index.html', 'zelmor-page.js', 'zelmor-share.js', 'zelmor.js', 'zelmor.wasm', 'manifest.webmanifest', 'zelmor.svg',
                'zelmor-192.png', 'zelmor-512.png'];
 
 self.addEventListener('install', (event) => {

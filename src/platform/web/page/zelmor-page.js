@@ -5,6 +5,7 @@
 //
 // The address may say ?seed=N (fixed random numbers, as --seed), ?volume=N (0-100, default 50), ?mute, and
 // ?replay=FILE: a recording (docs/replay.md) beside the page, shown at its own pace (Escape stops it).
+// zelmor-share.js records every game as a link and replays the game a link brings (#replay=...).
 'use strict';
 
 (function () {
@@ -124,6 +125,12 @@
       } else if (stage.requestFullscreen) {
         stage.requestFullscreen().catch(() => {});
       }
+    },
+
+    // The program looks again at once (the viewer of a replay let it go on, or changed its pace).
+    wakeUp() {
+      const sleep = pendingSleep;
+      if (sleep) sleep.wake();
     },
 
     // Set by the storage (zelmor-storage.pre.js): hands the game's folder to the browser's storage.
