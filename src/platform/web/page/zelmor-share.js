@@ -227,7 +227,8 @@
     if (now - watch.shownAt < 250) return;
     watch.shownAt = now;
     const game = window.zelmor.state().game;
-    const name = game.PlayerName ? game.PlayerName + "'s game" : 'A shared game';
+    const player = (game.PlayerName || '').trim();  // a name of blanks is no name
+    const name = player ? player + "'s game" : 'A shared game';
     whose.textContent = name + ' \u00b7 score ' + game.Score + ' \u00b7 level ' + game.level;
   }
 
