@@ -2,11 +2,22 @@
 """The game's web page in headless chromium, played with real key and touch events and compared with
 headless runs.
 
-    page_test.py ZELMOR SITE [--shots DIR] [--measure]
+    page_test.py ZELMOR SITE PART [--shots DIR] [--measure]
 
 ZELMOR is the native program (for the headless runs the page is compared with), SITE the page's folder
-(tools/web builds it). --shots keeps the screenshots; --measure also takes the figures of the closing
-note: the page's size, the time from load to the title, and the CPU of the tab at the title and in play.
+(tools/web builds it), PART one of the parts below, each on its own: a browser with a profile of its own,
+its own server on a free port and its own scratch folder, so the parts run side by side.
+
+    desktop   the card, the title, keys, the hidden tab, the sign-in, play with key events, the end
+    phone     a touch phone: taps, the text field and the phone's keyboard, swipes, the buttons, sideways
+    storage   the high scores in the browser's storage, also through a reload right after they changed
+    offline   the manifest, the service worker: a changed build reloaded, then the page with no server
+    replay    a headless recording replayed in the page, and a damaged one
+
+Every wait waits for what it needs (a screen, the game's state, the stored file, the service worker)
+with a generous deadline. --shots keeps the screenshots; --measure (desktop) also takes the figures of
+the closing note: the page's size, the time from load to the title, and the CPU of the tab at the title
+and in play.
 """
 import argparse
 import base64
@@ -23,8 +34,15 @@ import tempfile
 import threading
 import time
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from browser import Browser, cpu_seconds  # noqa: E402
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+sys.path.insert(0, os.path.join(HERE, "..", "..", "tools"))
+from browser import Browser, BrowserError, cpu_seconds  # noqa: E402
+from web_serve import PageHandler  # noqa: E402
+
+# How long any wait may take before the test gives up: far more than the page needs even in the sanitizer
+# build on a busy machine; a wait ends as soon as what it waits for is there.
+DEADLINE = 60
 
 failures = []
 passes = 0
@@ -40,16 +58,9 @@ def check(condition, what):
         print(f"FAILED: {what}", flush=True)
 
 
-class QuietHandler(http.server.SimpleHTTPRequestHandler):
-    extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map, ".wasm": "application/wasm",
-                      ".js": "text/javascript", ".webmanifest": "application/manifest+json"}
-
-    def log_message(self, format, *args):
-        pass
-
-
 def serve(site):
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(QuietHandler, directory=site))
+    """The page's folder served as `tools/web serve` serves it (with its Cache-Control), on a free port."""
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(PageHandler, directory=site))
     threading.Thread(target=server.serve_forever, daemon=True).start()
     return server, f"http://127.0.0.1:{server.server_address[1]}/"
 
@@ -66,16 +77,6 @@ def headless(zelmor, keys, folder, *extra):
     with open(os.path.join(dump, "framebuffer.bin"), "rb") as f:
         frame = f.read()
     return state, text, frame
-
-
-# A short game that the tests record headless and replay in the page: at speed 1 with seed 1, a cut up the
-# field and along its top that claims half of it, a reversal on red that costs a life, an L from the top
-# band that completes the level (a life back), then Escape at the level's panel, which ends the game, N
-# and the farewell. It ends in a halt, so its replay also checks that the program halts after
-# the recorded numbers of keyboard polls and waits.
-RECORDED_GAME = ('Space wait:500 "ann" Enter "1" Enter "y" Enter wait:300 Up wait:400 Right wait:20 Down '
-                 'wait:600 Left wait:60 Up wait:30 Down wait:1500 Up wait:100 Left wait:45 Down wait:50 Right '
-                 'wait:1500 Esc wait:3000 "n" wait:3000 Space')
 
 
 # Reading the page's screens as base64, a slice at a time.
@@ -120,7 +121,7 @@ SHOWN_AS = """(async () => {
 })()"""
 
 
-def wait_for_text(browser, text, timeout):
+def wait_for_text(browser, text, timeout=DEADLINE):
     """Waits until the page's text screen is `text`; True if it came."""
     deadline = time.monotonic() + timeout
     while time.monotonic() < deadline:
@@ -128,6 +129,58 @@ def wait_for_text(browser, text, timeout):
             return True
         time.sleep(0.05)
     return False
+
+
+def wait_state(browser, done, timeout=DEADLINE):
+    """Waits until the page's state (as state.json) satisfies `done`; returns it, or None."""
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        state = page_state(browser)
+        if done(state):
+            return state
+        time.sleep(0.03)
+    return None
+
+
+def wait_settled(read, still=0.4, timeout=DEADLINE):
+    """Waits until `read()` gives the same value for `still` seconds; returns that value."""
+    deadline = time.monotonic() + timeout
+    value, since = read(), time.monotonic()
+    while time.monotonic() < deadline:
+        time.sleep(0.05)
+        now = read()
+        if now != value:
+            value, since = now, time.monotonic()
+        elif time.monotonic() - since >= still:
+            break
+    return value
+
+
+# The end-of-game menu's question, "Would you like to play again?", is drawn over whatever the field
+# shows: these rows of the graphics page are the menu's alone (the blinking key letters are below them).
+MENU_ROWS, MENU_COLUMNS = range(104, 132), range(180, 470)
+
+
+def menu_part(frame):
+    return b"".join(frame[y * 640 + MENU_COLUMNS.start:y * 640 + MENU_COLUMNS.stop] for y in MENU_ROWS)
+
+
+def wait_for_menu(browser, menu_frame, timeout=DEADLINE):
+    """Waits until the page shows the end-of-game menu (as `menu_frame`, a headless run's, shows it)."""
+    want = menu_part(menu_frame)
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        if page_state(browser)["mode"] == "graphics" and menu_part(page_frame(browser)) == want:
+            return True
+        time.sleep(0.05)
+    return False
+
+
+def table_of(state):
+    return [(entry["name"], entry["score"]) for entry in state["game"]["HighScoreTable"]]
+
+
+DEFAULT_TABLE = [("NoName", 0)] * 7
 
 
 # The game's folder in the browser's storage: IndexedDB "/zelmor", one record a file.
@@ -149,7 +202,7 @@ def stored_file(browser):
     return None if value is None else base64.b64decode(value)
 
 
-def wait_stored(browser, wanted, timeout=30):
+def wait_stored(browser, wanted, timeout=DEADLINE):
     """Waits until the stored high-score file is as `wanted` says; returns its bytes, or None."""
     deadline = time.monotonic() + timeout
     while time.monotonic() < deadline:
@@ -163,10 +216,10 @@ def wait_stored(browser, wanted, timeout=30):
 def start_page(browser, url, title_text):
     """Loads the page afresh, clicks it and waits for the title."""
     browser.navigate(url)
-    browser.wait_for("window.zelmor && zelmor.page.timings.ready !== null", 30)
+    browser.wait_for("window.zelmor && zelmor.page.timings.ready !== null", DEADLINE)
     width, height = browser.evaluate("[innerWidth, innerHeight]")
     browser.click(width // 2, height // 2)
-    return wait_for_text(browser, title_text, 30)
+    return browser.wait_for("zelmor.started()", DEADLINE) and wait_for_text(browser, title_text)
 
 
 def apart(a, b):
@@ -213,15 +266,10 @@ class Play:
                 return game
             time.sleep(0.03)
 
-    def move(self, key, seconds):
-        self.browser.key(key)
-        time.sleep(seconds)
-
     def life_lost(self, before):
         """Waits out the life loss that took the marker back to its start."""
         self.lives_lost += 1
-        self.wait(lambda g: g["playerY"] == self.BOTTOM and g["playerX"] == 320 and g["trailCount"] == 0, 30)
-        time.sleep(0.3)
+        self.wait(lambda g: g["playerY"] == self.BOTTOM and g["playerX"] == 320 and g["trailCount"] == 0, DEADLINE)
 
     def go_to(self, x):
         """Along the band the marker is on, to about `x`."""
@@ -229,16 +277,22 @@ class Play:
         if abs(game["playerX"] - x) < 8:
             return
         self.steer("Right" if x > game["playerX"] else "Left")
-        self.wait(lambda g: abs(g["playerX"] - x) < 8 or g["playerX"] in (24, 616), 10)
+        self.wait(lambda g: abs(g["playerX"] - x) < 8 or g["playerX"] in (24, 616), DEADLINE)
 
-    def go_to_red_column(self):
-        """Along the band to a column of the field that is still red all the way, far from the line."""
-        game = self.game()
-        line = [game["lineX1"], game["lineX2"], *game["historyX1"], *game["historyX2"]]
+    def red_columns(self):
         frame = page_frame(self.browser)
         # The marker runs on a little after it was seen at the column: the columns beside it are red too.
-        red = [x for x in range(72, 572, 4)
-               if all(frame[y * 640 + x + dx] == 4 for y in (60, 175, 290) for dx in (-32, -16, 0, 16, 32))]
+        return [x for x in range(72, 572, 4)
+                if all(frame[y * 640 + x + dx] == 4 for y in (60, 175, 290) for dx in (-32, -16, 0, 16, 32))]
+
+    def go_to_red_column(self):
+        """Along the band to a column of the field that is still red all the way, far from the line (once
+        the field is drawn: at the start of a game or a level it is drawn a moment after the mode is set)."""
+        game = self.game()
+        line = [game["lineX1"], game["lineX2"], *game["historyX1"], *game["historyX2"]]
+        deadline = time.monotonic() + 30
+        while not (red := self.red_columns()) and time.monotonic() < deadline:
+            time.sleep(0.05)
         if red:
             self.go_to(max(red, key=lambda x: min(abs(x - lx) for lx in line)))
         return bool(red)
@@ -254,7 +308,7 @@ class Play:
             key, target = ("Down", self.BOTTOM) if before["playerY"] == self.TOP else ("Up", self.TOP)
             self.steer(key)
             game = self.wait(lambda g: (g["playerY"] == target and g["stepsOnRed"] == 0) or
-                             g["lives"] < before["lives"] or g["level"] != before["level"], 30)
+                             g["lives"] < before["lives"] or g["level"] != before["level"], DEADLINE)
             if game["lives"] < before["lives"]:
                 print(f"a cut at x {before['playerX']} met the line", flush=True)
                 self.life_lost(before)
@@ -282,7 +336,7 @@ class Play:
                 self.life_lost(before)
                 return
             # Not lost: the marker got back to a band; settle there before the next try.
-            self.wait(lambda g: g["playerY"] in (self.TOP, self.BOTTOM, 333) and g["stepsOnRed"] == 0, 30)
+            self.wait(lambda g: g["playerY"] in (self.TOP, self.BOTTOM, 333) and g["stepsOnRed"] == 0, DEADLINE)
 
     def level_panel(self, level):
         """A capture that completed level `level`: its panel waits for a key, which then starts the next."""
@@ -290,12 +344,11 @@ class Play:
         if game["level"] == level and game["PercentCleared"] <= {1: 65, 2: 60, 3: 55}.get(level, 50):
             return
         # The fanfare, then the panel: its last line is drawn as the level's number goes up.
-        self.wait(lambda g: g["level"] > level, 30)
-        time.sleep(0.5)
+        self.wait(lambda g: g["level"] > level, DEADLINE)
         self.shots.take("12-level-done")
         self.levels_done += 1
         self.any_key()
-        self.wait(lambda g: g["playerY"] == self.BOTTOM and g["playerX"] == 320 and g["trailCount"] == 0, 30)
+        self.wait(lambda g: g["playerY"] == self.BOTTOM and g["playerX"] == 320 and g["trailCount"] == 0, DEADLINE)
 
 
 class Shots:
@@ -315,150 +368,95 @@ def centre(box):
     return (box[0] + box[2]) / 2, (box[1] + box[3]) / 2
 
 
-def phone_game(args, shots, url, work, texts):
-    """A touch phone held upright: tapped to start and past the title, the answers typed through the text
-    field with the phone's keyboard, the marker steered by swipes, Escape and N from the buttons; then
-    the same page held sideways."""
-    browser = Browser(width=412, height=915)
-    try:
-        browser.phone(412, 915)
-        browser.navigate(url)
-        browser.wait_for("window.zelmor && zelmor.page.timings.ready !== null", 30)
-        browser.tap(206, 450)
-        check(browser.wait_for("zelmor.started()", 30), "phone: a tap on the card starts the game")
-        check(wait_for_text(browser, texts["title"], 30), "phone: the title")
-        picture, keys, button = rect(browser, "#screen"), rect(browser, "#keys"), rect(browser, "#fullscreen")
-        check(picture[0] == 0 and picture[2] == 412 and picture[1] == 0 and abs(picture[3] - 309) <= 1 and
-              picture[3] <= keys[1] and keys[3] <= 915 and apart(button, picture) and button[3] <= 915,
-              f"phone upright: the picture as wide as the screen at the top ({picture}), the buttons below it "
-              f"({keys}), the fullscreen button too")
-        shots.take_of(browser, "p1-title")
-        x, y = centre(picture)
+class Run:
+    """One part's run: its scratch folder (with a copy of the page's folder, so that a recording or a
+    changed build can be put beside the page), its server, its browsers and its headless runs."""
 
-        def tap_until(done):
-            """Taps until `done` holds: a tap while a screen is still being revealed gives nothing, the next
-            one, once the screen waits, does."""
-            for _ in range(10):
-                browser.tap(x, y)
-                if browser.evaluate(f"new Promise(ok => setTimeout(() => ok(!!({done})), 500))"):
-                    return True
-            return False
+    def __init__(self, args):
+        self.args = args
+        self.work = tempfile.mkdtemp(prefix=f"zelmor-page-{args.part}-")
+        self.shots = Shots(None, args.shots or os.path.join(self.work, "shots"))
+        os.makedirs(self.shots.folder, exist_ok=True)
+        self.site = os.path.join(self.work, "site")
+        shutil.copytree(args.site, self.site)
+        self.server, self.url = serve(self.site)
+        self.browsers = []
+        self.figures = {}
+        self._runs = 0
 
-        check(tap_until("zelmor.state().mode === 'graphics' || zelmor.state().game.LastKey === 32"),
-              "phone: a tap on the title is its Space")
-        check(wait_for_text(browser, texts["sign_in"], 60), "phone: the sign-in form, as headless")
-        check(tap_until("document.activeElement === document.getElementById('typing')"),
-              "phone: a tap on the form puts the focus on the text field (the phone's keyboard)")
-        # The speed is mistyped and put right with the keyboard's Backspace.
-        for step in ("ann", "Enter", "1O", "Backspace", "0", "Enter", "y", "Enter"):
-            if step in ("Enter", "Backspace"):
-                browser.key(step)
-            else:
-                browser.insert_text(step)
-        check(browser.wait_for("zelmor.state().mode === 'graphics' && zelmor.state().game.PlayerName === 'Ann'", 30),
-              "phone: the answers typed into the text field reach the game (\"ann\" becomes \"Ann\")")
-        state = page_state(browser)
-        check(state["game"]["tickDelay"] == 10 and state["game"]["SoundOff"] is False and
-              not browser.evaluate("document.activeElement === document.getElementById('typing')"),
-              "phone: speed 10 (after a correction) with sound, and the keyboard goes away in play")
-        shots.take_of(browser, "p2-playfield")
+    def browser(self, **options):
+        browser = Browser(**options)
+        self.browsers.append(browser)
+        if self.shots.browser is None:
+            self.shots.browser = browser
+        return browser
 
-        def swipe(direction):
-            dx, dy = {"Up": (0, -80), "Down": (0, 80), "Left": (-80, 0), "Right": (80, 0)}[direction]
-            browser.swipe(x - dx / 2, y - dy / 2, dx, dy)
+    def folder(self, table=None):
+        """A new folder for a headless run, with the high-score file `table` (bytes) or none."""
+        self._runs += 1
+        folder = os.path.join(self.work, f"run-{self._runs}")
+        os.makedirs(folder)
+        if table is not None:
+            with open(os.path.join(folder, "zelmrec.dta"), "wb") as f:
+                f.write(table)
+        return folder
 
-        def tap():
-            browser.tap(x, y)
+    def headless(self, keys, *extra, table=None):
+        return headless(self.args.zelmor, keys, self.folder(table), *extra)
 
-        play = Play(browser, shots, steer=swipe, any_key=tap)
-        for _ in range(20):  # the line may stand in the way for a while
-            if play.captures or play.lives_lost >= 3 or play.cut("p3"):
-                break
-            time.sleep(0.5)
-        check(play.captures >= 1, f"phone: swipes steer the marker across the field, and it captures "
-                                  f"({play.captures} cuts)")
-        before = play.game()
-        tap()
-        time.sleep(0.5)
-        after = play.game()
-        check(after["LastKey"] == before["LastKey"] and after["nextProbeStep"] == before["nextProbeStep"],
-              "phone: a short tap in play gives the game no key")
-
-        escape, n = (centre(rect(browser, f"#keys button[data-key={key}]")) for key in ("Escape", "n"))
-        browser.tap(*escape)
-        time.sleep(3.0)
-        shots.take_of(browser, "p4-end-menu")
-        browser.tap(*n)
-        check(wait_for_text(browser, texts["farewell"], 30), "phone: the Esc button and N: the farewell")
-        check(tap_until("zelmor.page.exit !== undefined") and
-              browser.evaluate("zelmor.page.exit") == {"exitCode": 0, "reason": "halt", "problem": ""},
-              "phone: a tap past the farewell ends the game")
-        check(ended_outside(browser), "phone: the end is said below the picture, not over the farewell")
-        shots.take_of(browser, "p5-ended")
-
-        browser.phone(915, 412)
-        browser.wait_for("innerWidth === 915", 10)
-
-        def sideways():
-            return (picture[1] <= 1 and picture[3] >= 411 and abs(picture[2] - picture[0] - 549) <= 1 and
-                    picture[2] <= keys[0] and keys[2] <= 915)
-        # The page lays itself out anew on the resize that follows the turn, a moment later on a busy machine.
-        for _ in range(50):
-            picture, keys = rect(browser, "#screen"), rect(browser, "#keys")
-            if sideways():
-                break
-            time.sleep(0.2)
-        check(sideways(), f"phone sideways: the picture as tall as the screen ({picture}), the buttons beside it "
-                          f"({keys})")
-        shots.take_of(browser, "p6-sideways")
-    finally:
-        browser.close()
+    def close(self):
+        for browser in self.browsers:
+            if browser.console:
+                print("the page's console:\n  " + "\n  ".join(browser.console[-30:]))
+            browser.close()
+        self.server.shutdown()
+        self.server.server_close()
 
 
-def tab_cpu(browser, seconds):
-    """Share of one core that the page's processes and the whole browser use over `seconds`."""
-    pages, everything = browser.renderer_pids(), browser.all_pids()
-    start_page, start_all, start = cpu_seconds(pages), cpu_seconds(everything), time.monotonic()
-    time.sleep(seconds)
-    elapsed = time.monotonic() - start
-    return (cpu_seconds(pages) - start_page) / elapsed, (cpu_seconds(everything) - start_all) / elapsed
+# Headless runs for the screens the page is compared with.
+TITLE = ""
+SIGN_IN = "Space"
+SIGNED_IN = 'Space "bob" Enter "10" Enter "y" Enter'
+END_MENU = SIGNED_IN + " wait:1000 Esc wait:3000"
+FAREWELL = END_MENU + ' "n" wait:3000 Space'
+HIGH_SCORES = '"s"'
+RESET_THEN_HIGH_SCORES = '"s" F1 wait:3000 "s"'  # F1 on the high-score screen resets the table
 
 
-def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("zelmor")
-    parser.add_argument("site")
-    parser.add_argument("--shots")
-    parser.add_argument("--measure", action="store_true")
-    args = parser.parse_args()
-    args.zelmor, args.site = os.path.abspath(args.zelmor), os.path.abspath(args.site)
-
-    work = tempfile.mkdtemp(prefix="zelmor-page-test-")
-    shots_dir = args.shots or os.path.join(work, "shots")
-    os.makedirs(shots_dir, exist_ok=True)
-    # A copy of the page's folder, so that a recording can be put beside the page.
-    site = os.path.join(work, "site")
-    shutil.copytree(args.site, site)
-    server, url = serve(site)
-    browser = Browser()
-    shots = Shots(browser, shots_dir)
-    try:
-        run(args, browser, shots, server, url, work, site)
-    finally:
-        if browser.console:
-            print("the page's console:\n  " + "\n  ".join(browser.console[-30:]))
-        browser.close()
-        server.shutdown()
-    print(f"{passes} passed, {len(failures)} failed")
-    if failures:
-        print(f"the screenshots and runs are kept in {work}")
-    else:
-        shutil.rmtree(work, ignore_errors=True)
-    return 1 if failures else 0
+def text_of(run, keys, *extra, table=None):
+    return run.headless(keys, *extra, table=table)[1]
 
 
-def run(args, browser, shots, server, url, work, site):
-    figures = {}
+def sign_in(browser, sign_in_text):
+    """From the title: Space, the calibration if the game has it, then the sign-in form, answered as Bob
+    at speed 10 with sound; True once the game plays with those answers."""
+    browser.key(" ")
+    if not wait_for_text(browser, sign_in_text):
+        return False
+    browser.type("bob")
+    browser.key("Enter")
+    browser.type("10")
+    browser.key("Enter")
+    browser.type("y")
+    browser.key("Enter")
+    return wait_state(browser, lambda s: s["mode"] == "graphics" and s["game"]["PlayerName"] == "Bob") is not None
+
+
+def end_by_n(browser, menu_frame):
+    """Escape in play, then N at the end-of-game menu; True if the menu came."""
+    browser.key("Escape")
+    shown = wait_for_menu(browser, menu_frame)
+    browser.key("n")
+    return shown
+
+
+# ---- the parts ----
+
+def desktop(run):
+    """A desktop browser: the card, the title, keys that stay the browser's, the rules, the hidden tab,
+    the calibration, a held key, Pause, the sign-in, play steered by key events, and the end."""
+    args, shots, url, figures = run.args, run.shots, run.url, run.figures
+    browser = run.browser()
     if args.measure:
         files = sorted(os.listdir(args.site))
         raw = sum(os.path.getsize(os.path.join(args.site, f)) for f in files)
@@ -466,10 +464,11 @@ def run(args, browser, shots, server, url, work, site):
         figures["size"] = f"{raw} bytes in {len(files)} files, {packed} gzip-compressed"
 
     # The title, as the headless run shows it while it waits for the first key.
-    _, title_text, _ = headless(args.zelmor, "", work)
-    shutil.copy(os.path.join(work, "dump", "screen.png"), os.path.join(site, "title.png"))
+    folder = run.folder()
+    _, title_text, _ = headless(args.zelmor, TITLE, folder)
+    shutil.copy(os.path.join(folder, "dump", "screen.png"), os.path.join(run.site, "title.png"))
     browser.navigate(url)
-    browser.wait_for("window.zelmor && zelmor.page.timings.ready !== null", 30)
+    browser.wait_for("window.zelmor && zelmor.page.timings.ready !== null", DEADLINE)
     card = browser.evaluate("document.getElementById('card').hidden ? '' : document.getElementById('card').textContent")
     check(browser.evaluate("document.getElementById('message').textContent") == "tap or click to start" and
           all(words in card for words in ("ZELMOR", "cursor keys steer", "swipe to steer", "has sound")),
@@ -479,11 +478,11 @@ def run(args, browser, shots, server, url, work, site):
     shots.take("1-click-to-start")
     width, height = browser.evaluate("[innerWidth, innerHeight]")
     browser.click(width // 2, height // 2)
-    check(browser.wait_for("zelmor.started()", 30), "a click starts the game")
-    check(wait_for_text(browser, title_text, 30), "the title is revealed as in a headless run, cell by cell")
+    check(browser.wait_for("zelmor.started()", DEADLINE), "a click starts the game")
+    check(wait_for_text(browser, title_text), "the title is revealed as in a headless run, cell by cell")
     sound = browser.evaluate("zelmor.page.sound")
     check(sound["audible"] > 0, f"the reveal's tones sound ({sound['audible']} of {sound['blocks']} blocks)")
-    check(browser.wait_for("!zelmor.page.sound.connected", 10),
+    check(browser.wait_for("!zelmor.page.sound.connected", DEADLINE),
           "when the speaker has fallen silent the page's sound node is disconnected")
     shown = browser.evaluate(SHOWN_AS.replace("PICTURE", "title.png"))
     check(shown[0] >= 0.95 and shown[1] == int(shown[1]) and shown[2] == int(shown[2]),
@@ -512,36 +511,35 @@ def run(args, browser, shots, server, url, work, site):
     check(page_text(browser) == title_text, "and the title does not see them")
 
     # The rules and back: R through the key event, as a player types it.
-    _, rules_text, _ = headless(args.zelmor, '"r"', work, "--linger", "5000")
+    rules_text = text_of(run, '"r"', "--linger", "5000")
     browser.key("r")
-    check(wait_for_text(browser, rules_text, 30), "R shows the rules as in a headless run")
+    check(wait_for_text(browser, rules_text), "R shows the rules as in a headless run")
     shots.take("3-rules")
     browser.key(" ")
-    check(wait_for_text(browser, title_text, 30), "a key goes back to the title")
+    check(wait_for_text(browser, title_text), "a key goes back to the title")
 
     # Space: the speed calibration (when the game has it), then the sign-in form. The tab is hidden for a
     # while in the middle of the calibration's waits, or else at the form.
-    _, sign_in_text, _ = headless(args.zelmor, "Space", work, "--linger", "10000")
+    sign_in_text = text_of(run, SIGN_IN, "--linger", "10000")
     space_at = time.monotonic()
     browser.key(" ")
-    calibrating = browser.wait_for("zelmor.state().mode === 'graphics' || zelmor.state().cursor[1] > 1", 30) and \
-        page_state(browser)["mode"] == "graphics"
+    calibrating = browser.wait_for("zelmor.state().mode === 'graphics' || zelmor.state().cursor[1] > 1",
+                                   DEADLINE) and page_state(browser)["mode"] == "graphics"
     if calibrating:
-        time.sleep(1.0)
         shots.take("4-calibration")
     else:
-        check(wait_for_text(browser, sign_in_text, 60), "Space shows the sign-in form, as headless")
+        check(wait_for_text(browser, sign_in_text), "Space shows the sign-in form, as headless")
     other = browser.command("Target.createTarget", {"url": "about:blank"}, session=None)["targetId"]
-    check(browser.wait_for("document.visibilityState === 'hidden'", 30), "another tab in front hides the page")
+    check(browser.wait_for("document.visibilityState === 'hidden'", DEADLINE), "another tab in front hides the page")
     hidden_from = page_state(browser)
-    time.sleep(2.0)
+    time.sleep(2.0)  # how long nothing may happen: the clock must not move meanwhile
     hidden_to = page_state(browser)
     hidden = browser.evaluate("document.visibilityState") == "hidden"
     browser.command("Target.closeTarget", {"targetId": other}, session=None)
     check(hidden and hidden_to["clockMs"] == hidden_from["clockMs"],
           f"the game's clock stands still while the tab is hidden (at {hidden_from['clockMs']} ms, "
           f"{hidden_to['clockMs'] - hidden_from['clockMs']} ms on in 2 s)")
-    check(wait_for_text(browser, sign_in_text, 60), "then the sign-in form, as headless")
+    check(wait_for_text(browser, sign_in_text), "then the sign-in form, as headless")
     if calibrating:
         # The page ran for at most the time since Space less the 2 s hidden, and the game's clock is never
         # ahead of the page's by more than one wait: a calibration that counted the hidden time would
@@ -564,25 +562,28 @@ def run(args, browser, shots, server, url, work, site):
         return page_text(browser)[0::2].count(b"x")
     before = count_x()
     browser.hold("x", 2.0)
-    time.sleep(0.3)
-    held = count_x() - before
+    held = wait_settled(count_x) - before
     check(15 <= held <= 20, f"a key held for 2 s typed {held} times, about 18 as on the PC (the browser sent 60)")
     browser.key("Escape")
-    check(wait_for_text(browser, sign_in_text, 10), "Escape clears the held key's line")
+    check(wait_for_text(browser, sign_in_text), "Escape clears the held key's line")
 
     # Pause holds the PC: the game's clock stands still until the next key, which only ends the pause (the
-    # "q" never reaches the name, which below is "Bob").
+    # "q" never reaches the name, which below is "Bob"). The clock is read once it has stopped; then it may
+    # not move for 1.5 s; after the "q" it goes on, by no more than the time since.
+    def clock():
+        return page_state(browser)["clockMs"]
     browser.key("Pause")
-    time.sleep(0.3)
-    paused_from = page_state(browser)["clockMs"]
-    time.sleep(1.5)
-    paused_to = page_state(browser)["clockMs"]
+    paused_from = wait_settled(clock, still=0.3)
+    time.sleep(1.5)  # how long nothing may happen
+    paused_to = clock()
     browser.key("q")
-    time.sleep(0.5)
-    went_on = page_state(browser)["clockMs"]
-    check(paused_to == paused_from and paused_to < went_on < paused_to + 1500,
+    q_at = time.monotonic()
+    moved = wait_state(browser, lambda s: s["clockMs"] > paused_to)
+    since_q = (time.monotonic() - q_at) * 1000
+    went_on = moved["clockMs"] if moved else paused_to
+    check(paused_to == paused_from and paused_to < went_on <= paused_to + since_q + 100,
           f"Pause holds the game's clock ({paused_to - paused_from} ms on in 1.5 s; then {went_on - paused_to} ms "
-          "on in 0.5 s)")
+          f"on in {since_q:.0f} ms)")
 
     # The answers, typed; the playfield then shows as in the headless run of the same answers.
     browser.type("bob")
@@ -591,11 +592,10 @@ def run(args, browser, shots, server, url, work, site):
     browser.key("Enter")
     browser.type("y")
     browser.key("Enter")
-    check(browser.wait_for("zelmor.state().mode === 'graphics' && zelmor.state().game.PlayerName === 'Bob'", 30),
+    check(wait_state(browser, lambda s: s["mode"] == "graphics" and s["game"]["PlayerName"] == "Bob") is not None,
           "the sign-in's answers reach the game (\"bob\" becomes \"Bob\")")
     state = page_state(browser)
     check(state["game"]["tickDelay"] == 10 and state["game"]["SoundOff"] is False, "speed 10 with sound")
-    time.sleep(1.0)
     shots.take("6-playfield")
 
     # Play at speed 10, steered by real key events: cuts up the field, a reversal on red that costs a life,
@@ -618,69 +618,171 @@ def run(args, browser, shots, server, url, work, site):
           f"the score agrees with the share cleared (score {game['Score']}, best {game['HighScore']})")
 
     # Escape, N: the run's best goes into the high-score file and the game ends through the farewell.
-    _, farewell_text, _ = headless(args.zelmor, 'Space "bob" Enter "10" Enter "y" Enter wait:1000 Esc wait:3000 '
-                                                '"n" wait:3000 Space', work)
-    browser.key("Escape")
-    time.sleep(3.0)
+    _, farewell_text, _ = run.headless(FAREWELL)
+    _, _, menu_frame = run.headless(END_MENU)
+    check(end_by_n(browser, menu_frame), "Escape in play opens the end-of-game menu")
     shots.take("15-end-menu")
-    browser.key("n")
-    time.sleep(3.0)
+    check(wait_for_text(browser, farewell_text), "N at the menu: the farewell screen, as headless")
     browser.key(" ")
-    check(browser.wait_for("zelmor.page.exit !== undefined", 30) and
+    check(browser.wait_for("zelmor.page.exit !== undefined", DEADLINE) and
           browser.evaluate("zelmor.page.exit") == {"exitCode": 0, "reason": "halt", "problem": ""},
           "the game ends with exit code 0")
     check(page_text(browser) == farewell_text, "on the farewell screen, as headless")
     check(ended_outside(browser), "the page says the game has ended, beside the farewell, not over it")
     shots.take("16-ended")
-    stored = wait_stored(browser, lambda data: data is not None and data.startswith(b"Bob\r\n"))
-    check(stored is not None, "the browser's storage holds the high-score file with Bob's score first")
+    check(wait_stored(browser, lambda data: data is not None and data.startswith(b"Bob\r\n")) is not None,
+          "the browser's storage holds the high-score file with Bob's score first")
 
-    # After a reload the high-score screen shows it, as a headless run with that file shows it; F1 resets
-    # the table, and the next reload finds the reset one.
-    with open(os.path.join(work, "zelmrec.dta"), "wb") as f:
-        f.write(stored or b"")
-    _, table_text, _ = headless(args.zelmor, '"s"', work, "--linger", "5000")
-    _, default_text, _ = headless(args.zelmor, 'F1 wait:3000 "s"', work, "--linger", "5000")
-    with open(os.path.join(work, "zelmrec.dta"), "rb") as f:
-        default_file = f.read()
-    start_page(browser, url, title_text)
+    if args.measure:
+        # A browser that lets pages sound at once starts the game without the click: from the address to
+        # the title's first frame, and to the whole title, in a fresh profile (nothing cached).
+        eager = run.browser(extra_args=["--autoplay-policy=no-user-gesture-required"])
+        eager.navigate(url)
+        eager.wait_for("window.zelmor && zelmor.page.timings.firstPaint !== null", DEADLINE)
+        wait_for_text(eager, title_text)
+        revealed = eager.evaluate("performance.now()")
+        first = eager.evaluate("zelmor.page.timings.firstPaint")
+        figures["load to the title, sound allowed"] = f"first frame {first:.0f} ms, revealed {revealed:.0f} ms"
+
+
+def storage(run):
+    """The high-score file in the browser's storage: a new best score and a reset are kept, also when the
+    player reloads the page at once (the page stores a changed file at its next wait, not later)."""
+    browser = run.browser()
+    url, shots = run.url, run.shots
+    title_text, sign_in_text = text_of(run, TITLE), text_of(run, SIGN_IN, "--linger", "10000")
+    _, _, menu_frame = run.headless(END_MENU)
+    check(start_page(browser, url, title_text), "the title")
+    check(wait_stored(browser, lambda data: data is not None) is not None,
+          "the high-score file the game made at its start is in the browser's storage")
+    check(sign_in(browser, sign_in_text), "Bob signs in and plays")
+    play = Play(browser, shots)
+    for _ in range(10):  # the line may stand in the way for a while
+        if play.captures or play.cut("s"):
+            break
+    score = play.game()["HighScore"]
+    check(play.captures >= 1 and score > 0, f"a cut captures part of the field (best score {score})")
+
+    # Escape, N: the best score is entered and written; the reload comes as soon as the game has it.
+    check(end_by_n(browser, menu_frame), "Escape in play opens the end-of-game menu")
+    check(wait_state(browser, lambda s: table_of(s)[0] == ("Bob", score), DEADLINE) is not None,
+          "N enters Bob's score first in the table")
+    browser.navigate(url)
+    browser.wait_for("window.zelmor && zelmor.page.timings.ready !== null", DEADLINE)
+    stored = stored_file(browser)
+    check(stored is not None and stored.startswith(b"Bob\r\n"),
+          "reloaded right after N, the browser's storage holds the file with Bob's score first")
+    table_text = text_of(run, HIGH_SCORES, "--linger", "5000", table=stored or b"")
+    reset_text = text_of(run, RESET_THEN_HIGH_SCORES, "--linger", "5000", table=stored or b"")
+    check(start_page(browser, url, title_text), "the title again")
     browser.key("s")
-    check(wait_for_text(browser, table_text, 30) and "Bob" in screen_words(table_text),
-          "after a reload the high-score screen shows Bob's score, as headless")
-    shots.take("17-high-scores-after-reload")
+    check(wait_for_text(browser, table_text) and "Bob" in screen_words(table_text),
+          "after the reload the high-score screen shows Bob's score, as headless")
+    shots.take("s-high-scores-after-reload")
+
+    # F1 on the high-score screen resets the table; the reload comes as soon as the game has reset it.
     browser.key("F1")
-    check(wait_stored(browser, lambda data: data == default_file) is not None,
-          "F1 resets the table, and the reset table is stored")
-    start_page(browser, url, title_text)
+    check(wait_state(browser, lambda s: table_of(s) == DEFAULT_TABLE) is not None, "F1 resets the table")
+    browser.navigate(url)
+    browser.wait_for("window.zelmor && zelmor.page.timings.ready !== null", DEADLINE)
+    stored = stored_file(browser)
+    check(stored is not None and b"Bob" not in stored and stored.startswith(b"NoName\r\n"),
+          "reloaded right after F1, the browser's storage holds the reset table")
+    check(start_page(browser, url, title_text), "the title once more")
     browser.key("s")
-    check(wait_for_text(browser, default_text, 30), "after the next reload the table is the reset one")
+    check(wait_for_text(browser, reset_text), "and the high-score screen shows the reset table, as headless")
 
-    # A game recorded headless, replayed in the page: it ends on the same screens and state as the headless
-    # replay of the same recording. Neither replay changes the high-score file it finds (the page's storage
-    # keeps the table it holds now); each plays with the table the recording brought.
+
+def offline(run):
+    """The manifest and the service worker: a changed page is what a reload gets, and with the server gone
+    the page still starts the game, with the high scores the browser's storage holds."""
+    browser, url, site, server = run.browser(), run.url, run.site, run.server
+    title_text, table_text = text_of(run, TITLE), text_of(run, HIGH_SCORES, "--linger", "5000")
+    check(start_page(browser, url, title_text), "the title")
+    manifest = browser.evaluate("fetch(document.querySelector('link[rel=manifest]').href).then(r => r.json())")
+    icons = browser.evaluate("Promise.all(%s.map(i => new Promise(done => { const image = new Image(); "
+                             "image.onload = () => done(image.naturalWidth); image.onerror = () => done(0); "
+                             "image.src = i.src; })))" % json.dumps(manifest["icons"]))
+    check(manifest["name"] == "ZELMOR" and manifest["display"] == "fullscreen" and
+          icons[:2] == [192, 512] and icons[2] > 0,
+          f"the manifest names the game and its icons, drawn from the desktop icon ({icons})")
+    check(browser.wait_for("navigator.serviceWorker.ready.then(r => !!r.active && r.active.state === 'activated' "
+                           "&& !!navigator.serviceWorker.controller)", DEADLINE),
+          "the service worker looks after the page")
+    check(browser.wait_for("caches.open('zelmor').then(c => c.keys()).then(k => k.length >= 9)", DEADLINE),
+          "it has kept the page, the program and its data")
+    check(wait_stored(browser, lambda data: data is not None) is not None,
+          "and the storage holds the high-score file the game made")
+    with open(os.path.join(site, "zelmor-page.js"), "a") as f:
+        f.write("\nwindow.changedBuild = true;\n")
+    browser.navigate(url)
+    browser.wait_for("document.readyState === 'complete'", DEADLINE)
+    check(browser.evaluate("window.changedBuild === true"), "a changed build is what a reload gets, not a kept copy")
+    check(browser.wait_for("caches.match('zelmor-page.js').then(r => r && r.text()).then(t => !!t && "
+                           "t.includes('changedBuild'))", DEADLINE), "and what is kept for offline")
+    server.shutdown()
+    server.server_close()
+    try:
+        socket.create_connection(server.server_address, timeout=5).close()
+        gone = False
+    except OSError:
+        gone = True
+    check(gone, "the server is gone")
+    browser.navigate(url)
+    browser.wait_for("window.zelmor && zelmor.page.timings.ready !== null", DEADLINE)
+    width, height = browser.evaluate("[innerWidth, innerHeight]")
+    browser.click(width // 2, height // 2)
+    check(browser.wait_for("zelmor.started()", DEADLINE) and wait_for_text(browser, title_text),
+          "offline, a reload starts the game: the page, the program and its data were kept")
+    check(browser.evaluate("window.changedBuild === true"), "the changed build, as kept")
+    browser.key("s")
+    check(wait_for_text(browser, table_text), "and the high-score screen shows the table the storage keeps")
+
+
+# A short game that the tests record headless and replay in the page: at speed 1 with seed 1, a cut up the
+# field and along its top that claims half of it, a reversal on red that costs a life, an L from the top
+# band that completes the level (a life back), then Escape at the level's panel, which ends the game, N
+# and the farewell. It ends in a halt, so its replay also checks that the program halts after
+# the recorded numbers of keyboard polls and waits.
+RECORDED_GAME = ('Space wait:500 "ann" Enter "1" Enter "y" Enter wait:300 Up wait:400 Right wait:20 Down '
+                 'wait:600 Left wait:60 Up wait:30 Down wait:1500 Up wait:100 Left wait:45 Down wait:50 Right '
+                 'wait:1500 Esc wait:3000 "n" wait:3000 Space')
+
+
+def replay(run):
+    """A game recorded headless, replayed in the page: it ends on the same screens and state as the
+    headless replay of the same recording. Neither replay changes the high-score file it finds (the page's
+    storage keeps the table it holds); each plays with the table the recording brought."""
+    args, url, site, shots = run.args, run.url, run.site, run.shots
+    browser = run.browser()
+    width, height = browser.evaluate("[innerWidth, innerHeight]")
+    # The storage first holds the table the game makes at its start.
+    check(start_page(browser, url, text_of(run, TITLE)), "the title")
+    kept = wait_stored(browser, lambda data: data is not None)
+    check(kept is not None, "the storage holds the high-score file the game made")
+
+    work = run.folder()
     recording = os.path.join(site, "game.replay")
+    subprocess.run([args.zelmor, "--headless", "--seed", "1", "--keys", RECORDED_GAME, "--record", recording],
+                   cwd=work, check=True, timeout=300, stdout=subprocess.DEVNULL)
     table = os.path.join(work, "zelmrec.dta")
     with open(table, "wb") as f:
-        f.write(default_file)
-    subprocess.run([args.zelmor, "--headless", "--seed", "1", "--keys", RECORDED_GAME, "--record", recording],
-                   cwd=work, check=True, timeout=120)
-    with open(table, "wb") as f:
-        f.write(default_file)
+        f.write(kept or b"")
     replayed = os.path.join(work, "replayed")
     subprocess.run([args.zelmor, "--headless", "--replay", recording, "--dump", replayed], cwd=work, check=True,
-                   timeout=120)
+                   timeout=300, stdout=subprocess.DEVNULL)
     with open(os.path.join(replayed, "state.json")) as f:
         want = json.load(f)
     with open(table, "rb") as f:
-        check(f.read() == default_file, "the headless replay leaves the folder's high-score file as it was")
+        check(f.read() == kept, "the headless replay leaves the folder's high-score file as it was")
     with open(os.path.join(replayed, "files", "zelmrec.dta"), "rb") as f:
         replayed_table = f.read()
     browser.navigate(url + "?replay=game.replay")
-    browser.wait_for("window.zelmor && zelmor.page.timings.ready !== null", 30)
-    browser.wait_for("zelmor.page.replay !== null", 30)
+    browser.wait_for("window.zelmor && zelmor.page.timings.ready !== null", DEADLINE)
+    browser.wait_for("zelmor.page.replay !== null", DEADLINE)
     browser.click(width // 2, height // 2)
-    check(browser.wait_for("zelmor.page.exit !== undefined", 120), "the replay in the page ends")
-    shots.take("18-replay-end")
+    check(browser.wait_for("zelmor.page.exit !== undefined", 300), "the replay in the page ends")
+    shots.take("r-replay-end")
     state = page_state(browser)
     ending = browser.evaluate("zelmor.page.exit")
     check(ending == {"exitCode": 0, "reason": "halt", "problem": ""},
@@ -694,77 +796,172 @@ def run(args, browser, shots, server, url, work, site):
         check(page_frame(browser) == f.read(), "the replay ends on the headless replay's graphics page")
     with open(os.path.join(replayed, "textbuffer.bin"), "rb") as f:
         check(page_text(browser) == f.read(), "and on its text screen")
-    check(b"Ann" in replayed_table and wait_stored(browser, lambda data: data == default_file) is not None,
+    # The page's last waits have gone by: a file it stored would be in the storage by now.
+    browser.evaluate("zelmor.page.whenStored()")
+    check(b"Ann" in replayed_table and stored_file(browser) == kept,
           "and the browser's storage keeps its table, without the replay's Ann")
 
     # A damaged recording: the page says what is wrong with it and runs nothing.
     with open(os.path.join(site, "damaged.replay"), "w") as f:
         f.write("zelmor-replay 1\nseed 1 fixed\nkey 3 32\n")
     browser.navigate(url + "?replay=damaged.replay")
-    browser.wait_for("window.zelmor && zelmor.page.timings.ready !== null", 30)
-    browser.wait_for("zelmor.page.replay !== null", 30)
+    browser.wait_for("window.zelmor && zelmor.page.timings.ready !== null", DEADLINE)
+    browser.wait_for("zelmor.page.replay !== null", DEADLINE)
     browser.click(width // 2, height // 2)
-    browser.wait_for("zelmor.page.exit !== undefined", 30)
+    browser.wait_for("zelmor.page.exit !== undefined", DEADLINE)
     message = browser.evaluate("document.getElementById('message').textContent")
     check(browser.evaluate("zelmor.page.exit.exitCode") == 2 and "cannot be read: line 3" in message,
           f"a damaged recording is refused with its line (\"{message}\")")
 
-    phone_game(args, shots, url, work, {"title": title_text, "sign_in": sign_in_text, "farewell": farewell_text})
 
-    if args.measure:
-        # A browser that lets pages sound at once starts the game without the click: from the address to
-        # the title's first frame, and to the whole title, in a fresh profile (nothing cached).
-        eager = Browser(extra_args=["--autoplay-policy=no-user-gesture-required"])
-        try:
-            eager.navigate(url)
-            eager.wait_for("window.zelmor && zelmor.page.timings.firstPaint !== null", 30)
-            wait_for_text(eager, title_text, 30)
-            revealed = eager.evaluate("performance.now()")
-            first = eager.evaluate("zelmor.page.timings.firstPaint")
-            figures["load to the title, sound allowed"] = f"first frame {first:.0f} ms, revealed {revealed:.0f} ms"
-        finally:
-            eager.close()
-        print("figures:")
-        for name, value in figures.items():
-            print(f"  {name}: {value}")
-
-    offline(browser, server, url, site, title_text, default_text, width, height)
-
-
-def offline(browser, server, url, site, title_text, table_text, width, height):
-    """The manifest and the service worker: a changed page is what a reload gets, and with the server gone
-    the page still starts the game, with the high scores the browser's storage holds."""
-    manifest = browser.evaluate("fetch(document.querySelector('link[rel=manifest]').href).then(r => r.json())")
-    icons = browser.evaluate("Promise.all(%s.map(i => new Promise(done => { const image = new Image(); "
-                             "image.onload = () => done(image.naturalWidth); image.onerror = () => done(0); "
-                             "image.src = i.src; })))" % json.dumps(manifest["icons"]))
-    check(manifest["name"] == "ZELMOR" and manifest["display"] == "fullscreen" and
-          icons[:2] == [192, 512] and icons[2] > 0,
-          f"the manifest names the game and its icons, drawn from the desktop icon ({icons})")
-    check(browser.wait_for("navigator.serviceWorker.ready.then(r => !!r.active && "
-                           "!!navigator.serviceWorker.controller)", 30), "the service worker looks after the page")
-    with open(os.path.join(site, "zelmor-page.js"), "a") as f:
-        f.write("\nwindow.changedBuild = true;\n")
+def phone(run):
+    """A touch phone held upright: tapped to start and past the title, the answers typed through the text
+    field with the phone's keyboard, the marker steered by swipes, Escape and N from the buttons; then
+    the same page held sideways."""
+    url, shots = run.url, run.shots
+    texts = {"title": text_of(run, TITLE), "sign_in": text_of(run, SIGN_IN, "--linger", "10000"),
+             "farewell": run.headless(FAREWELL)[1]}
+    _, _, menu_frame = run.headless(END_MENU)
+    browser = run.browser(width=412, height=915)
+    browser.phone(412, 915)
     browser.navigate(url)
-    browser.wait_for("document.readyState === 'complete'", 30)
-    check(browser.evaluate("window.changedBuild === true"), "a changed build is what a reload gets, not a kept copy")
-    browser.wait_for("caches.match('zelmor-page.js').then(r => r && r.text()).then(t => !!t && "
-                     "t.includes('changedBuild'))", 30)
-    server.shutdown()
-    server.server_close()
+    browser.wait_for("window.zelmor && zelmor.page.timings.ready !== null", DEADLINE)
+    browser.tap(206, 450)
+    check(browser.wait_for("zelmor.started()", DEADLINE), "phone: a tap on the card starts the game")
+    check(wait_for_text(browser, texts["title"]), "phone: the title")
+    picture, keys, button = rect(browser, "#screen"), rect(browser, "#keys"), rect(browser, "#fullscreen")
+    check(picture[0] == 0 and picture[2] == 412 and picture[1] == 0 and abs(picture[3] - 309) <= 1 and
+          picture[3] <= keys[1] and keys[3] <= 915 and apart(button, picture) and button[3] <= 915,
+          f"phone upright: the picture as wide as the screen at the top ({picture}), the buttons below it "
+          f"({keys}), the fullscreen button too")
+    shots.take("p1-title")
+    x, y = centre(picture)
+
+    def tap_until(done):
+        """Taps until `done` holds: a tap while a screen is still being revealed gives nothing, the next
+        one, once the screen waits, does."""
+        deadline = time.monotonic() + DEADLINE
+        while time.monotonic() < deadline:
+            browser.tap(x, y)
+            if browser.evaluate(f"new Promise(ok => setTimeout(() => ok(!!({done})), 500))"):
+                return True
+        return False
+
+    check(tap_until("zelmor.state().mode === 'graphics' || zelmor.state().game.LastKey === 32"),
+          "phone: a tap on the title is its Space")
+    check(wait_for_text(browser, texts["sign_in"]), "phone: the sign-in form, as headless")
+    check(tap_until("document.activeElement === document.getElementById('typing')"),
+          "phone: a tap on the form puts the focus on the text field (the phone's keyboard)")
+    # The speed is mistyped and put right with the keyboard's Backspace.
+    for step in ("ann", "Enter", "1O", "Backspace", "0", "Enter", "y", "Enter"):
+        if step in ("Enter", "Backspace"):
+            browser.key(step)
+        else:
+            browser.insert_text(step)
+    state = wait_state(browser, lambda s: s["mode"] == "graphics" and s["game"]["PlayerName"] == "Ann")
+    check(state is not None, "phone: the answers typed into the text field reach the game (\"ann\" becomes \"Ann\")")
+    check(state is not None and state["game"]["tickDelay"] == 10 and state["game"]["SoundOff"] is False,
+          "phone: speed 10 (after a correction) with sound")
+    # The program lets go of the text field as it stops reading a line; the page puts the keyboard away
+    # at its next frame.
+    check(browser.wait_for("document.activeElement !== document.getElementById('typing')", DEADLINE),
+          "phone: the keyboard goes away in play")
+    shots.take("p2-playfield")
+
+    def swipe(direction):
+        dx, dy = {"Up": (0, -80), "Down": (0, 80), "Left": (-80, 0), "Right": (80, 0)}[direction]
+        browser.swipe(x - dx / 2, y - dy / 2, dx, dy)
+
+    def tap():
+        browser.tap(x, y)
+
+    play = Play(browser, shots, steer=swipe, any_key=tap)
+    for _ in range(20):  # the line may stand in the way for a while
+        if play.captures or play.lives_lost >= 3 or play.cut("p3"):
+            break
+    check(play.captures >= 1, f"phone: swipes steer the marker across the field, and it captures "
+                              f"({play.captures} cuts)")
+    before = play.game()
+    tap()
+    # Nothing may come of the tap: the game is looked at after the page has run a few frames more.
+    browser.evaluate("new Promise(ok => { let n = 0; const f = () => ++n < 10 ? requestAnimationFrame(f) : ok(1); "
+                     "requestAnimationFrame(f); })")
+    after = play.game()
+    check(after["LastKey"] == before["LastKey"] and after["nextProbeStep"] == before["nextProbeStep"],
+          "phone: a short tap in play gives the game no key")
+
+    escape, n = (centre(rect(browser, f"#keys button[data-key={key}]")) for key in ("Escape", "n"))
+    browser.tap(*escape)
+    check(wait_for_menu(browser, menu_frame), "phone: the Esc button opens the end-of-game menu")
+    shots.take("p4-end-menu")
+    browser.tap(*n)
+    check(wait_for_text(browser, texts["farewell"]), "phone: the Esc button and N: the farewell")
+    check(tap_until("zelmor.page.exit !== undefined") and
+          browser.evaluate("zelmor.page.exit") == {"exitCode": 0, "reason": "halt", "problem": ""},
+          "phone: a tap past the farewell ends the game")
+    check(ended_outside(browser), "phone: the end is said below the picture, not over the farewell")
+    shots.take("p5-ended")
+
+    browser.phone(915, 412)
+    browser.wait_for("innerWidth === 915", DEADLINE)
+
+    def sideways():
+        return (picture[1] <= 1 and picture[3] >= 411 and abs(picture[2] - picture[0] - 549) <= 1 and
+                picture[2] <= keys[0] and keys[2] <= 915)
+    # The page lays itself out anew on the resize that follows the turn, a moment later on a busy machine.
+    deadline = time.monotonic() + DEADLINE
+    while time.monotonic() < deadline:
+        picture, keys = rect(browser, "#screen"), rect(browser, "#keys")
+        if sideways():
+            break
+        time.sleep(0.1)
+    check(sideways(), f"phone sideways: the picture as tall as the screen ({picture}), the buttons beside it "
+                      f"({keys})")
+    shots.take("p6-sideways")
+
+
+def tab_cpu(browser, seconds):
+    """Share of one core that the page's processes and the whole browser use over `seconds`."""
+    pages, everything = browser.renderer_pids(), browser.all_pids()
+    start_page, start_all, start = cpu_seconds(pages), cpu_seconds(everything), time.monotonic()
+    time.sleep(seconds)
+    elapsed = time.monotonic() - start
+    return (cpu_seconds(pages) - start_page) / elapsed, (cpu_seconds(everything) - start_all) / elapsed
+
+
+PARTS = {"desktop": desktop, "phone": phone, "storage": storage, "offline": offline, "replay": replay}
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("zelmor")
+    parser.add_argument("site")
+    parser.add_argument("part", choices=sorted(PARTS))
+    parser.add_argument("--shots")
+    parser.add_argument("--measure", action="store_true")
+    args = parser.parse_args()
+    args.zelmor, args.site = os.path.abspath(args.zelmor), os.path.abspath(args.site)
+    run = Run(args)
     try:
-        socket.create_connection(server.server_address, timeout=5).close()
-        gone = False
-    except OSError:
-        gone = True
-    check(gone, "the server is gone")
-    browser.navigate(url)
-    browser.wait_for("window.zelmor && zelmor.page.timings.ready !== null", 30)
-    browser.click(width // 2, height // 2)
-    check(browser.wait_for("zelmor.started()", 30) and wait_for_text(browser, title_text, 30),
-          "offline, a reload starts the game: the page, the program and its data were kept")
-    browser.key("s")
-    check(wait_for_text(browser, table_text, 30), "and the high-score screen shows the table the storage keeps")
+        PARTS[args.part](run)
+    except (BrowserError, subprocess.SubprocessError, OSError, KeyError, TypeError) as error:
+        # A wait that gives up, a page that stopped answering: said as the failure it is, not as a trace.
+        failures.append(f"the test stopped: {type(error).__name__}: {error}")
+        print(f"FAILED: the test stopped: {type(error).__name__}: {error}", flush=True)
+    finally:
+        run.close()
+    if run.figures:
+        print("figures:")
+        for name, value in run.figures.items():
+            print(f"  {name}: {value}")
+    print(f"{args.part}: {passes} passed, {len(failures)} failed")
+    for what in failures:
+        print(f"  FAILED: {what}")
+    if failures:
+        print(f"the screenshots and runs are kept in {run.work}")
+    else:
+        shutil.rmtree(run.work, ignore_errors=True)
+    return 1 if failures else 0
 
 
 if __name__ == "__main__":

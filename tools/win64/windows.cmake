@@ -77,7 +77,7 @@ set(ZELMOR_NOT_ON_WINDOWS_scores.read_only_mount "it plays a read-only mount, wh
 set(ZELMOR_NOT_ON_WINDOWS_scores.shared_folders
     "it plays Linux's access control lists, extended attributes, bind mounts and tmpfs, as another user")
 set(ZELMOR_NOT_ON_WINDOWS_replay.record_refusals "it records onto a FIFO and a full tmpfs, which are Linux's")
-set(ZELMOR_NOT_ON_WINDOWS_web.page "it builds and plays the web page, which is the same on every system")
+set(ZELMOR_NOT_ON_WINDOWS_web.page_build "it builds and plays the web page, which is the same on every system")
 set(ZELMOR_NOT_ON_WINDOWS_web.share_links "it builds and plays the web page, which is the same on every system")
 set(ZELMOR_NOT_ON_WINDOWS_replay.window_recording
     "it stops the window with SIGTERM, which Windows does not have (under wine the signal ends the program at once)")

@@ -1,4 +1,4 @@
-// The high-score file's reader cases in the web page's build, run with node (tests/web/page.sh): each case
+// The high-score file's reader cases in the web page's build, run with node (tests/web/page_build.sh): each case
 // must give the table, or the run-time error, that the native tests expect of it.
 #include <cstdio>
 

@@ -48,8 +48,6 @@ constexpr int64_t kBlinkHalfMicros = 2 * kCursorHalfMicros;
 constexpr int64_t kPacedFrameMicros = 1000000 / 70;
 // Work without a wait gives the browser its thread at least this often, so the page stays responsive.
 constexpr int64_t kLongestWithoutYield = 50000;
-// How often the files of the game's folder are compared with what the browser's storage holds.
-constexpr int64_t kFileCheckMicros = 250000;
 constexpr int kFileBytes = 16384;  // read of each file; the high-score file is far smaller
 
 int64_t BrowserMicros() { return static_cast<int64_t>(zelmor_page_now() * 1000.0); }
@@ -403,11 +401,11 @@ void PageBackend::VisibilityChanged(bool hidden) {
 }
 
 void PageBackend::KeepFiles(bool force) {
-  const int64_t now = BrowserMicros();
-  if (!force && now - lastFileCheck_ < kFileCheckMicros) return;
-  lastFileCheck_ = now;
   // The game keeps its files in the current folder, which the page keeps in the browser's storage. The
-  // folder counts as changed when a digest of its files' names, sizes and contents differs.
+  // folder counts as changed when a digest of its files' names, sizes and contents differs. It is looked
+  // at in every wait (a few small files in memory: microseconds), so a changed file is on its way to the
+  // storage before the browser runs anything else; a player who reloads right after a new high score or
+  // a reset keeps it. (A store begun as the page goes away may never finish.)
   uint64_t digest = 14695981039346656037u;
   const auto mix = [&digest](const void* data, size_t count) {
     const auto* bytes = static_cast<const uint8_t*>(data);

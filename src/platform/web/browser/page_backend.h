@@ -102,7 +102,6 @@ class PageBackend final : public Backend {
   bool soundAsleep_ = true;  // the page's sound node is disconnected while the speaker is silent
 
   // The game's files as last handed to the browser's storage.
-  int64_t lastFileCheck_ = -1000000;
   std::unique_ptr<char[]> readBuffer_;
   uint64_t keptDigest_ = 0;
   bool keptKnown_ = false;

@@ -443,16 +443,15 @@
     if (audio) {
       if (document.hidden) audio.suspend(); else if (page.sound.connected) audio.resume();
     }
-    if (document.hidden) {
-      page.storeFiles();
-    } else {
+    // (Nothing is stored here: the program hands a changed file to the storage at its next wait, before
+    // the page can go, and a store begun as it goes would not finish.)
+    if (!document.hidden) {
       // The program looks at the clock again: a sleep that waited for the tab ends.
       const sleep = pendingSleep;
       if (sleep) sleep.wake();
       requestFrame();
     }
   });
-  window.addEventListener('pagehide', () => page.storeFiles());
   window.addEventListener('resize', layout);
   window.addEventListener('orientationchange', layout);
   document.addEventListener('fullscreenchange', layout);

@@ -1,6 +1,6 @@
 // The game's folder in the browser's storage (IndexedDB): the high-score file "zelmrec.dta" survives a
 // reload. This runs inside the program's script, before the program starts: the folder is filled from
-// the storage first, and the program's backend hands it back whenever a file in it changed.
+// the storage first, and the program's backend hands it back whenever a file in it changed, at once.
 Module.preRun = Module.preRun || [];
 Module.preRun.push(function () {
   var folder = '/zelmor';
@@ -16,7 +16,35 @@ Module.preRun.push(function () {
 
   var syncing = null;  // the promise of the sync in flight
   var again = false;   // another change came while it ran
+
+  // The folder's files straight into the database the start opened, in one transaction committed at
+  // once: the browser has them before the program runs on, so a reload right after keeps them (a sync
+  // first reads what the storage holds, and a reload in the meantime lost the change). False if there is
+  // no such database.
+  function storeAtOnce() {
+    var db = IDBFS.dbs[folder];
+    if (!db) return false;
+    try {
+      var transaction = db.transaction([IDBFS.DB_STORE_NAME], 'readwrite');
+      var files = transaction.objectStore(IDBFS.DB_STORE_NAME);
+      FS.readdir(folder).forEach(function (name) {
+        var path = folder + '/' + name;
+        if (!FS.isFile(FS.stat(path).mode)) return;
+        IDBFS.getLocalEntry(path, function (error, entry) {
+          if (!error) files.put(entry, path);
+        });
+      });
+      transaction.onerror = function () { console.warn('zelmor: the high scores could not be stored: ' +
+                                                       transaction.error); };
+      if (transaction.commit) transaction.commit();
+      return true;
+    } catch (error) {
+      return false;
+    }
+  }
+
   function store() {
+    if (storeAtOnce()) return;
     if (syncing) {
       again = true;
       return;
