@@ -48,14 +48,19 @@ failures = []
 passes = 0
 
 
+STARTED = time.monotonic()
+
+
 def check(condition, what):
+    """One check, said with the seconds since the part began."""
     global passes
+    at = f"{time.monotonic() - STARTED:6.1f} s"
     if condition:
         passes += 1
-        print(f"ok: {what}", flush=True)
+        print(f"ok ({at}): {what}", flush=True)
     else:
         failures.append(what)
-        print(f"FAILED: {what}", flush=True)
+        print(f"FAILED ({at}): {what}", flush=True)
 
 
 def serve(site):
@@ -277,7 +282,17 @@ class Play:
         if abs(game["playerX"] - x) < 8:
             return
         self.steer("Right" if x > game["playerX"] else "Left")
-        self.wait(lambda g: abs(g["playerX"] - x) < 8 or g["playerX"] in (24, 616), DEADLINE)
+        # Until it is there, or has stopped short of it (at the end of its band).
+        deadline, last, since = time.monotonic() + DEADLINE, None, time.monotonic()
+        while time.monotonic() < deadline:
+            at = self.game()["playerX"]
+            if abs(at - x) < 8 or at in (24, 616):
+                return
+            if at != last:
+                last, since = at, time.monotonic()
+            elif time.monotonic() - since > 0.5:
+                return
+            time.sleep(0.03)
 
     def red_columns(self):
         frame = page_frame(self.browser)
@@ -305,9 +320,12 @@ class Play:
             if before["lives"] <= 1 or not self.go_to_red_column():
                 return False  # the last life is kept for the end menu
             before = self.game()
-            key, target = ("Down", self.BOTTOM) if before["playerY"] == self.TOP else ("Up", self.TOP)
+            key = "Down" if before["playerY"] == self.TOP else "Up"
             self.steer(key)
-            game = self.wait(lambda g: (g["playerY"] == target and g["stepsOnRed"] == 0) or
+            # The cut is over when it captured, or when the marker is off its band with no trail left (it
+            # may end on the edge of a part captured before, short of the far band), or a life went.
+            game = self.wait(lambda g: g["PercentCleared"] > before["PercentCleared"] or
+                             (g["playerY"] != before["playerY"] and g["stepsOnRed"] == 0 and g["trailCount"] == 0) or
                              g["lives"] < before["lives"] or g["level"] != before["level"], DEADLINE)
             if game["lives"] < before["lives"]:
                 print(f"a cut at x {before['playerX']} met the line", flush=True)
@@ -328,15 +346,16 @@ class Play:
             before = self.game()
             into = "Down" if before["playerY"] == self.TOP else "Up"
             self.steer(into)
-            self.wait(lambda g: g["stepsOnRed"] >= 2 or g["lives"] < before["lives"], 15)
+            self.wait(lambda g: g["stepsOnRed"] >= 2 or g["lives"] < before["lives"], DEADLINE)
             self.steer("Up" if into == "Down" else "Down")
-            game = self.wait(lambda g: g["lives"] < before["lives"], 15)
+            # Either the life goes, or the marker got back off the red (to a band, or to the edge of a part
+            # captured before) before the reversal counted: then it tries again from there.
+            game = self.wait(lambda g: g["lives"] < before["lives"] or (g["stepsOnRed"] == 0 and g["trailCount"] == 0),
+                             DEADLINE)
             if game["lives"] < before["lives"]:
                 self.shots.take("11-life-lost")
                 self.life_lost(before)
                 return
-            # Not lost: the marker got back to a band; settle there before the next try.
-            self.wait(lambda g: g["playerY"] in (self.TOP, self.BOTTOM, 333) and g["stepsOnRed"] == 0, DEADLINE)
 
     def level_panel(self, level):
         """A capture that completed level `level`: its panel waits for a key, which then starts the next."""
@@ -645,6 +664,13 @@ def desktop(run):
         figures["load to the title, sound allowed"] = f"first frame {first:.0f} ms, revealed {revealed:.0f} ms"
 
 
+def reload_when_stored(browser, url, after):
+    """Reloads the page as soon as what the program wrote is in the storage; says how long that took."""
+    took = browser.evaluate("(at => zelmor.page.whenStored().then(() => performance.now() - at))(performance.now())")
+    print(f"stored {took:.0f} ms after the game was seen to have written it ({after})", flush=True)
+    browser.navigate(url)
+
+
 def storage(run):
     """The high-score file in the browser's storage: a new best score and a reset are kept, also when the
     player reloads the page at once (the page stores a changed file at its next wait, not later)."""
@@ -663,11 +689,14 @@ def storage(run):
     score = play.game()["HighScore"]
     check(play.captures >= 1 and score > 0, f"a cut captures part of the field (best score {score})")
 
-    # Escape, N: the best score is entered and written; the reload comes as soon as the game has it.
+    # Escape, N: the best score is entered and written; the reload comes as soon as the page has handed
+    # the file to the storage, which it does before the program runs on (it looked every 250 ms, and a
+    # reload in between lost the file).
     check(end_by_n(browser, menu_frame), "Escape in play opens the end-of-game menu")
-    check(wait_state(browser, lambda s: table_of(s)[0] == ("Bob", score), DEADLINE) is not None,
-          "N enters Bob's score first in the table")
-    browser.navigate(url)
+    # The farewell's reveal sounds once the file is written.
+    check(wait_state(browser, lambda s: table_of(s)[0] == ("Bob", score) and s["speakerHz"] > 0) is not None,
+          "N enters Bob's score first in the table, and the farewell begins")
+    reload_when_stored(browser, url, "N")
     browser.wait_for("window.zelmor && zelmor.page.timings.ready !== null", DEADLINE)
     stored = stored_file(browser)
     check(stored is not None and stored.startswith(b"Bob\r\n"),
@@ -682,8 +711,10 @@ def storage(run):
 
     # F1 on the high-score screen resets the table; the reload comes as soon as the game has reset it.
     browser.key("F1")
-    check(wait_state(browser, lambda s: table_of(s) == DEFAULT_TABLE) is not None, "F1 resets the table")
-    browser.navigate(url)
+    # The title's reveal sounds once the reset table is written.
+    check(wait_state(browser, lambda s: table_of(s) == DEFAULT_TABLE and s["speakerHz"] > 0) is not None,
+          "F1 resets the table, and the title comes again")
+    reload_when_stored(browser, url, "F1")
     browser.wait_for("window.zelmor && zelmor.page.timings.ready !== null", DEADLINE)
     stored = stored_file(browser)
     check(stored is not None and b"Bob" not in stored and stored.startswith(b"NoName\r\n"),

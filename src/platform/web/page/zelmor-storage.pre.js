@@ -18,9 +18,9 @@ Module.preRun.push(function () {
   var again = false;   // another change came while it ran
 
   // The folder's files straight into the database the start opened, in one transaction committed at
-  // once: the browser has them before the program runs on, so a reload right after keeps them (a sync
-  // first reads what the storage holds, and a reload in the meantime lost the change). False if there is
-  // no such database.
+  // once, before the program runs on: in the storage a few milliseconds after the change (a sync first
+  // reads what the storage holds, and takes longer). False if there is no such database.
+  var writing = null;  // the promise of that transaction
   function storeAtOnce() {
     var db = IDBFS.dbs[folder];
     if (!db) return false;
@@ -30,12 +30,22 @@ Module.preRun.push(function () {
       FS.readdir(folder).forEach(function (name) {
         var path = folder + '/' + name;
         if (!FS.isFile(FS.stat(path).mode)) return;
-        IDBFS.getLocalEntry(path, function (error, entry) {
+        IDBFS.loadLocalEntry(path, function (error, entry) {
           if (!error) files.put(entry, path);
         });
       });
-      transaction.onerror = function () { console.warn('zelmor: the high scores could not be stored: ' +
-                                                       transaction.error); };
+      var before = writing || Promise.resolve();
+      var done = new Promise(function (resolve) {
+        transaction.oncomplete = resolve;
+        transaction.onabort = function () {
+          console.warn('zelmor: the high scores could not be stored: ' + transaction.error);
+          resolve();
+        };
+      });
+      writing = Promise.all([before, done]).then(function () {
+        if (writing === mine) writing = null;
+      });
+      var mine = writing;
       if (transaction.commit) transaction.commit();
       return true;
     } catch (error) {
@@ -63,8 +73,10 @@ Module.preRun.push(function () {
     });
   }
   Module.page.storeFiles = store;
+  // Resolves once every file handed to the storage so far is in it.
   Module.page.whenStored = function () {
-    return syncing ? syncing.then(Module.page.whenStored) : Promise.resolve();
+    var pending = [writing, syncing].filter(Boolean);
+    return pending.length ? Promise.all(pending).then(Module.page.whenStored) : Promise.resolve();
   };
 
   addRunDependency('zelmor-storage');
