@@ -6,9 +6,9 @@
 set -u
 zelmor=$1
 src=$2
-for tool in Xvfb xdotool; do
+for tool in Xvfb xdotool import convert compare; do
   if ! command -v "$tool" >/dev/null; then
-    echo "skipped: $tool is missing (apt-get install -y xvfb xdotool)"
+    echo "skipped: $tool is missing (apt-get install -y xvfb xdotool imagemagick)"
     exit 0
   fi
 done
@@ -44,6 +44,10 @@ for _ in $(seq 50); do
   sleep 0.1
 done
 cd "$work" || exit 1
+source "$src/tests/window/screens.bash"
+headless_screen title ""
+headless_screen sign-in Space 10000
+headless_screen play 'Space wait:10000 "Win" Enter "4" Enter "Y" Enter' 1500
 
 # Waits for the window of $zpid; sets $window.
 find_window() {
@@ -73,17 +77,16 @@ mkdir play && cd play || exit 1
 DISPLAY=$disp "$zelmor" --scale 1 --mute --data-dir . --record ../window.replay >stdout 2>../stderr &
 zpid=$!
 find_window || fail "no window appeared"
-sleep 2.5
+wait_screen title
 key space
-sleep 7.5  # the speed calibration: 64 waits of 100 ms
+wait_screen sign-in  # after the speed calibration: 64 waits of 100 ms
 type_text "Win"
 key Return
-sleep 0.3
 type_text "4"
 key Return
 type_text "Y"
 key Return
-sleep 1.5
+wait_screen play
 key Up
 sleep 0.8
 key Left

@@ -7,7 +7,7 @@ set -u
 zelmor=$1
 src=$2
 source "$src/tests/window/xvfb.bash"
-need_tools Xvfb xdotool import
+need_tools Xvfb xdotool import convert compare
 start_xvfb 1280x1024
 
 mkdir -p "$work/home" "$work/game" "$work/docs"
@@ -18,7 +18,7 @@ cd "$work/docs" || exit 1
 # and an Alt+S screenshot go there, nothing lands in the folder it was started in.
 unset XDG_DATA_HOME
 start_zelmor --scale 1
-sleep 1.5
+title_shown
 press alt+s
 for _ in $(seq 30); do [ -e "$HOME/.local/share/zelmor/zelmor-001.png" ] && break; sleep 0.1; done
 escape_title

@@ -8,9 +8,9 @@
 set -u
 zelmor=$1
 src=$2
-for tool in Xvfb xdotool; do
+for tool in Xvfb xdotool import convert compare; do
   if ! command -v "$tool" >/dev/null; then
-    echo "skipped: $tool is missing (apt-get install -y xvfb xdotool)"
+    echo "skipped: $tool is missing (apt-get install -y xvfb xdotool imagemagick)"
     exit 0
   fi
 done
@@ -34,6 +34,11 @@ export SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERA
 # The player's own settings and files stay out of it.
 export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data"
 
+source "$src/tests/window/screens.bash"
+headless_screen title ""
+headless_screen sign-in Space 10000
+headless_screen named 'Space wait:10000 "xxxxxxxxxxxxxxxxxx" Enter' 1000
+
 # Holds x for 2 s at the name question on a server whose own repeat starts after $1 ms and comes every $2 ms.
 held_for_two_seconds() {
   local run="$work/rate-$1-$2"
@@ -55,15 +60,15 @@ held_for_two_seconds() {
     sleep 0.1
   done
   [ -n "$window" ] || fail "no window appeared"
-  sleep 2.5
+  wait_screen title
   xdotool key --window "$window" space
-  sleep 8.5  # the speed calibration, then the sign-in form asks for the name
+  wait_screen sign-in  # after the speed calibration the sign-in form asks for the name
   xdotool keydown --window "$window" x
-  sleep 2
+  sleep 2  # the time the key is held
   xdotool keyup --window "$window" x
-  sleep 0.5
   xdotool key --window "$window" Return
-  sleep 0.5
+  # The name is taken: the form asks for the speed.
+  wait_screen named
   kill -TERM "$zpid" 2>/dev/null  # ends the window as closing it does, with status 143
   for _ in $(seq 300); do kill -0 "$zpid" 2>/dev/null || break; sleep 0.1; done
   wait "$zpid"

@@ -67,6 +67,9 @@ convert "$work/ref/screen.png" -crop 184x14+160+112 +repage "$work/ref-question.
 (cd "$work" && "$zelmor" --headless --keys 'Space "bob" Enter' --linger 60000 --dump ref-bob >/dev/null) ||
   fail "the headless reference run with a name"
 convert "$work/ref-bob/screen.png" -crop 120x14+360+112 +repage "$work/ref-name.png"
+# The title, to wait for (screens.bash).
+source "$src/tests/window/screens.bash"
+headless_screen title ""
 
 # Pixels of one colour in a part of a picture (WxH+X+Y).
 count() {
@@ -105,7 +108,7 @@ start_game() {
 sign_in_with_hotkeys() {
   rm -f "$work/audio.raw" "$work/zelmrec.dta" "$work"/zelmor-*.png
   start_game --square-pixels "$@"
-  sleep 2
+  wait_screen title
   xdotool key --delay 30 space
   if [ -n "${away_in_calibration:-}" ]; then
     # Away in the middle of the speed calibration: its clock face stands still, and its 64 waits of 100 ms
@@ -146,9 +149,12 @@ sign_in_with_hotkeys() {
   wait_title "ZELMOR" "after Alt+Tab back"
   xdotool type --delay 60 b
   xdotool key --delay 30 Return
-  sleep 0.3
-  shot name
-  convert "$work/name.png" -crop 120x14+360+112 +repage "$work/name-crop.png"
+  for _ in $(seq 300); do
+    shot name
+    convert "$work/name.png" -crop 120x14+360+112 +repage "$work/name-crop.png"
+    [ "$(compare -metric AE "$work/name-crop.png" "$work/ref-name.png" null: 2>&1)" = "0" ] && break
+    sleep 0.2
+  done
   [ "$(compare -metric AE "$work/name-crop.png" "$work/ref-name.png" null: 2>&1)" = "0" ] ||
     fail "the name is not 'bob' after the hotkeys"
   [ -f "$work/zelmor-001.png" ] || fail "Alt+S saved no screenshot"

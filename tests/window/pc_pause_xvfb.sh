@@ -7,7 +7,7 @@
 set -u
 zelmor=$1
 src=$2
-for tool in Xvfb xdotool import compare; do
+for tool in Xvfb xdotool import convert compare; do
   if ! command -v "$tool" >/dev/null; then
     echo "skipped: $tool is missing (apt-get install -y xvfb xdotool imagemagick)"
     exit 0
@@ -60,16 +60,20 @@ shot() { import -window "$window" "$1.png" 2>/dev/null || fail "no screenshot $1
 differ() { [ "$(compare -metric AE "$1.png" "$2.png" null: 2>&1)" != "0" ]; }
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
 
-sleep 2.5
+source "$src/tests/window/screens.bash"
+headless_screen title ""
+headless_screen sign-in Space 10000
+headless_screen play 'Space wait:10000 "Pat" Enter "4" Enter "n" Enter' 2000
+wait_screen title
 key space
-sleep 8.5  # the speed calibration, then the sign-in form
+wait_screen sign-in  # after the speed calibration
 xdotool type --window "$window" --delay 60 "Pat"
 key Return
 xdotool type --window "$window" --delay 60 "4"
 key Return
 xdotool type --window "$window" --delay 60 "n"
 key Return
-sleep 2
+wait_screen play
 # A lower-case h does nothing in play: it only marks the time in the recording.
 key h
 before=$(now_ms)
@@ -86,8 +90,12 @@ differ held1 held2 && fail "the bouncing line moved while the game was paused"
 key Escape
 ended_at=$(now_ms)
 wait_title "ZELMOR" "after the key that ends the pause"
-sleep 0.5
-shot going
+# The line moves on (it must within the minute, it would within a frame).
+for _ in $(seq 300); do
+  shot going
+  differ held2 going && break
+  sleep 0.2
+done
 differ held2 going || fail "the bouncing line did not move on after the pause"
 key h
 after=$(now_ms)

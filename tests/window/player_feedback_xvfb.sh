@@ -35,18 +35,19 @@ mkdir -p "$data"
 printf 'Ann\r\n 9.9900000000E+03\r\nBob\r\n 9.0000000000E+02\r\nCid\r\n 8.0000000000E+02\r\nDee\r\n 7.0000000000E+02\r\nEve\r\n 6.0000000000E+02\r\nFay\r\n 5.0000000000E+02\r\nGus\r\n 4.0000000000E+02\r\n' \
   >"$data/zelmrec.dta"
 cp "$data/zelmrec.dta" "$work/table.orig"
+headless_screen high-scores '"s"' 5000 "$work/table.orig"
 start_zelmor --scale 1
-sleep 1.5
+title_shown
 press s
-sleep 2.5  # the high-score screen rises
+wait_screen high-scores
 shoot "$work/high_scores.png"
 press Down
 escape_title
 cmp -s "$data/zelmrec.dta" "$work/table.orig" || fail "Down on the high-score screen changed the table: $(head -2 "$data/zelmrec.dta")"
 start_zelmor --scale 1
-sleep 1.5
+title_shown
 press s
-sleep 2.5
+wait_screen high-scores
 press F1
 escape_title
 grep -q "^NoName" "$data/zelmrec.dta" || fail "F1 on the high-score screen did not reset the table"
@@ -76,13 +77,22 @@ escape_title
 # and no pointer even while the mouse moves.
 DISPLAY=$disp openbox >/dev/null 2>&1 &
 pids+=($!)
-sleep 1
+for _ in $(seq 600); do DISPLAY=$disp xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; sleep 0.1; done
 start_zelmor --fullscreen --integer-scale
-sleep 2
+# Until the window manager has made it fullscreen.
+for _ in $(seq 600); do
+  DISPLAY=$disp xdotool getwindowgeometry "$window" 2>/dev/null | grep -q 'Geometry: 1920x1080' && break
+  sleep 0.1
+done
 DISPLAY=$disp xdotool mousemove 900 500 sleep 0.2 mousemove 950 520
 pointer_is hidden "in fullscreen"
-DISPLAY=$disp import -window root "$work/integer.png" || fail "no screenshot of the screen"
-read -r w h <<<"$(picture "$work/integer.png")"
+# The picture as the fullscreen window paints it, once it has (a moment after the window manager's resize).
+for _ in $(seq 300); do
+  DISPLAY=$disp import -window root "$work/integer.png" || fail "no screenshot of the screen"
+  read -r w h <<<"$(picture "$work/integer.png")"
+  [ "$h" = 1050 ] && break
+  sleep 0.2
+done
 echo "fullscreen --integer-scale at 1920x1080: ${w}x$h"
 # (A column at each side blends the picture's edge with the bar: the width may be a column short there.)
 [ "$h" = 1050 ] && [ "$w" -ge 1398 ] && [ "$w" -le 1400 ] || fail "the picture is ${w}x$h in fullscreen, not 1400x1050"

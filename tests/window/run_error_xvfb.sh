@@ -7,7 +7,7 @@ set -u
 zelmor=$1
 src=$2
 source "$src/tests/window/xvfb.bash"
-need_tools Xvfb xdotool import convert
+need_tools Xvfb xdotool import convert compare
 start_xvfb 1280x1024
 
 # A high-score table with a score that is not a number: run-time error 106 at the start.
@@ -18,10 +18,19 @@ cd "$work" || exit 1
 # The share of the picture in the colour $2 (#RRGGBB) in screenshot $1.
 share() { convert "$1" -fill black +opaque "$2" -fill white -opaque "$2" -format '%[fx:mean]' info:; }
 
+# The window's title names the error once its screen is up (within a minute on any machine).
+error_shown() {
+  for _ in $(seq 600); do
+    DISPLAY=$disp xdotool search --name '^ZELMOR \(run-time error 106\)$' >/dev/null 2>&1 && return 0
+    kill -0 "$zpid" 2>/dev/null || fail "the window closed after the error"
+    sleep 0.1
+  done
+  fail "the title does not name the error"
+}
 start_zelmor --scale 1 --data-dir "$work/data"
-sleep 2
+error_shown
+sleep 0.5  # the error screen stays: the window is still there half a second on
 kill -0 "$zpid" 2>/dev/null || fail "the window closed at once after the error"
-DISPLAY=$disp xdotool search --name '^ZELMOR \(run-time error 106\)$' >/dev/null || fail "the title does not name the error"
 shoot "$work/error.png"
 # The report in the runtime's light grey, the line under it in yellow.
 report=$(share "$work/error.png" '#AAAAAA')
@@ -37,9 +46,9 @@ wait_end 5
 if command -v openbox >/dev/null; then
   DISPLAY=$disp openbox >/dev/null 2>&1 &
   pids+=($!)
-  sleep 1
+  for _ in $(seq 600); do DISPLAY=$disp xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; sleep 0.1; done
   start_zelmor --scale 1 --data-dir "$work/data"
-  sleep 1.5
+  error_shown
   DISPLAY=$disp xdotool windowactivate --sync "$window" 2>/dev/null
   DISPLAY=$disp xdotool key alt+F4
   wait_end 5

@@ -8,7 +8,7 @@ set -u
 zelmor=$1
 src=$2
 source "$src/tests/window/xvfb.bash"
-need_tools Xvfb xdotool python3
+need_tools Xvfb xdotool python3 import convert compare
 start_xvfb 1280x1024
 cd "$work" || exit 1
 conf=$XDG_CONFIG_HOME/zelmor/zelmor.conf
@@ -35,7 +35,7 @@ with_sound() { SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$1 start_zelmor "${@:2}"; 
 # No file yet: the defaults (the reveal's tones at volume 50), nothing written until the player
 # changes something.
 with_sound "$work/first.raw" --data-dir data
-sleep 1.5
+title_shown
 [ ! -e "$conf" ] || fail "zelmor.conf was written before anything changed"
 press alt+Return
 conf_says "fullscreen = yes"
@@ -51,7 +51,7 @@ escape_title
 
 # Read back: muted, the window opens no sound device; Alt+M brings the sound, and that is written.
 with_sound "$work/muted.raw" --data-dir data
-sleep 1.5
+title_shown
 [ ! -e "$work/muted.raw" ] || fail "a muted start opened the sound device"
 press alt+m
 conf_says "mute = no"
@@ -60,14 +60,14 @@ for _ in $(seq 30); do [ -e "$work/muted.raw" ] && break; sleep 0.1; done
 escape_title
 # ...and volume 30: the reveal's tones at 30 % of the full 16000.
 with_sound "$work/quiet.raw" --data-dir data
-sleep 1.5
+title_shown
 escape_title
 [ "$(peak "$work/quiet.raw")" = 4800 ] || fail "volume = 30 played a peak of $(peak "$work/quiet.raw"), not 4800"
 
 # The command line wins for its run and is not written: --scale 1 over scale = 2, --volume 90 over 30.
 sed -i 's/^scale = .*/scale = 2/' "$conf"
 with_sound "$work/loud.raw" --data-dir data --scale 1 --volume 90
-sleep 1.5
+title_shown
 size_is 640x480 || fail "--scale 1 did not win over scale = 2: $size"
 press alt+m  # the player mutes: that is written, the command line's values are not
 conf_says "mute = yes"
@@ -76,7 +76,6 @@ escape_title
 grep -qx "scale = 2" "$conf" && grep -qx "volume = 30" "$conf" ||
   fail "the command line's options were written: $(cat "$conf")"
 start_zelmor --data-dir data
-sleep 1
 size_is 1280x960 || fail "scale = 2 from zelmor.conf gave $size"
 escape_title
 
@@ -84,11 +83,9 @@ escape_title
 printf '# mine\nscale = 1\nvolume = loud\n' >"$conf"
 cp "$conf" "$work/broken.orig"
 start_zelmor --data-dir data
-sleep 1
 size_is 1280x960 || fail "a broken file did not give the default size: $size"
 press alt+Return alt+m alt+minus
-sleep 1
-escape_title
+escape_title  # taken after those keys, in order
 cmp -s "$conf" "$work/broken.orig" || fail "the broken file was changed: $(cat "$conf")"
 [ "$(grep -c 'zelmor.conf' "$work/stderr")" = 1 ] || fail "not one warning: $(cat "$work/stderr")"
 grep -q 'line 3: "loud" is no value for volume; playing with the default settings' "$work/stderr" ||

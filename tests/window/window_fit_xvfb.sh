@@ -8,7 +8,7 @@ set -u
 zelmor=$1
 src=$2
 source "$src/tests/window/xvfb.bash"
-need_tools Xvfb xdotool import identify
+need_tools Xvfb xdotool import identify convert compare
 cd "$work" || exit 1
 
 # Sets $geometry ("WxH+X+Y") of $window.
@@ -21,14 +21,14 @@ shot_size() {
   press alt+s
   for _ in $(seq 50); do [ -s "data/zelmor-$1.png" ] && break; sleep 0.1; done
   [ -s "data/zelmor-$1.png" ] || fail "Alt+S saved no data/zelmor-$1.png"
-  sleep 0.3
+  for _ in $(seq 50); do identify "data/zelmor-$1.png" >/dev/null 2>&1 && break; sleep 0.1; done  # written whole
   identify -format '%wx%h' "data/zelmor-$1.png"
 }
 
 start_xvfb 3840x2160
 # 4:3: scale 4 (2560x1920) fits 2160 rows with its title bar, scale 5 would not; centred.
 start_zelmor --data-dir data
-sleep 1
+title_shown
 geometry_of
 echo "default on 3840x2160: $geometry"
 [ "$geometry" = "2560x1920+640+120" ] || fail "the default window on 3840x2160 is $geometry, not 2560x1920+640+120"
@@ -37,7 +37,7 @@ size=$(shot_size 001)
 escape_title
 # Square pixels: scale 6 (3840x2100).
 start_zelmor --data-dir data --square-pixels
-sleep 1
+title_shown
 geometry_of
 echo "square pixels on 3840x2160: $geometry"
 [ "$geometry" = "3840x2100+0+30" ] || fail "the square-pixel window on 3840x2160 is $geometry, not 3840x2100+0+30"
@@ -50,7 +50,7 @@ pids=()
 
 start_xvfb 1024x768
 start_zelmor --data-dir data --scale 8
-sleep 1
+title_shown
 geometry_of
 echo "--scale 8 on 1024x768: $geometry"
 [ "$geometry" = "640x480+192+144" ] || fail "--scale 8 on 1024x768 opened $geometry, not 640x480+192+144"

@@ -6,7 +6,7 @@
 set -u
 zelmor=$1
 src=$2
-for tool in Xvfb xdotool import convert; do
+for tool in Xvfb xdotool import convert compare; do
   if ! command -v "$tool" >/dev/null; then
     echo "skipped: $tool is missing (apt-get install -y xvfb xdotool imagemagick)"
     exit 0
@@ -58,7 +58,7 @@ window_shows_title() {
     sleep 0.1
   done
   [ -n "$window" ] || fail "no window named ZELMOR appeared$1"
-  sleep 2.5
+  wait_screen title
   DISPLAY=$disp import -window "$window" "$work/shot.png" 2>/dev/null ||
     DISPLAY=$disp import -window root "$work/shot.png" || fail "no screenshot$1"
   mean=$(convert "$work/shot.png" -format '%[fx:mean]' info:)
@@ -66,6 +66,8 @@ window_shows_title() {
   awk -v m="$mean" 'BEGIN { exit !(m > 0.05) }' || fail "the screen is black$1"
 }
 
+source "$src/tests/window/screens.bash"
+headless_screen title ""
 cd "$work" || exit 1
 DISPLAY=$disp "$zelmor" --scale 1 >stdout 2>stderr &
 zpid=$!

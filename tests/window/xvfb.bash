@@ -94,5 +94,12 @@ escape_title() {
   [ "$status" = 0 ] || fail "exit status '${status}' after Escape at the title"
 }
 
+# Waiting for a screen (screens.bash); title_shown waits for the title, revealed whole.
+source "$src/tests/window/screens.bash"
+title_shown() {
+  [ -e "$work/screen-title.png" ] || headless_screen title ""
+  wait_screen title
+}
+
 # The window's picture to $1 (a PNG).
 shoot() { DISPLAY=$disp import -window "$window" "$1" 2>/dev/null || fail "no screenshot $1"; }
