@@ -327,6 +327,10 @@ class Play:
             game = self.wait(lambda g: g["PercentCleared"] > before["PercentCleared"] or
                              (g["playerY"] != before["playerY"] and g["stepsOnRed"] == 0 and g["trailCount"] == 0) or
                              g["lives"] < before["lives"] or g["level"] != before["level"], DEADLINE)
+            if game["PercentCleared"] == before["PercentCleared"] and game["lives"] == before["lives"]:
+                # Off the band with the trail gone: the part it cut off is being filled; then it is counted.
+                game = self.wait(lambda g: g["PercentCleared"] > before["PercentCleared"] or
+                                 g["level"] != before["level"] or g["lives"] < before["lives"], 10)
             if game["lives"] < before["lives"]:
                 print(f"a cut at x {before['playerX']} met the line", flush=True)
                 self.life_lost(before)
