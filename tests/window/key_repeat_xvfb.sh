@@ -88,7 +88,9 @@ held_for_two_seconds() {
     { p = $1 } END { printf "%d %d %d %d\n", f / 1000, n ? s / n / 1000 : 0, lo / 1000, hi / 1000 }' times)
   echo "desktop repeat after $1 ms every $2 ms; held 2 s: $count keys, the first repeat after $first ms," \
     "then every $gap ms on average ($low to $high)"
-  [ "$count" -ge 17 ] && [ "$count" -le 19 ] || fail "a key held for 2 s gave $count keystrokes, not about 18"
+  # The hold is the 2 s between xdotool's press and release as the program sees them: on a busy machine the
+  # release may reach it a repeat late (the desktop's own rates would give about 100, or 5).
+  [ "$count" -ge 17 ] && [ "$count" -le 20 ] || fail "a key held for 2 s gave $count keystrokes, not about 18"
   [ "$first" -ge 470 ] && [ "$first" -le 560 ] || fail "the first repeat came after $first ms, not about 500"
   [ "$gap" -ge 88 ] && [ "$gap" -le 96 ] || fail "the repeats came $gap ms apart, not about 92"
   [ "$low" -ge 60 ] && [ "$high" -le 130 ] || fail "the repeats came between $low and $high ms apart"
