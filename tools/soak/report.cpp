@@ -66,6 +66,7 @@ void PrintFigures(double seconds) {
               static_cast<long long>(f.farewells), static_cast<long long>(f.titleEscapes),
               static_cast<long long>(f.breaks), static_cast<long long>(f.cappedRuns),
               static_cast<double>(f.virtualMicros) / 60e6, seconds);
+  std::printf("  the furthest run reached level %lld\n", static_cast<long long>(f.bestLevel));
 }
 
 }  // namespace zelmor::soak

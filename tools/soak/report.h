@@ -13,6 +13,7 @@ struct Figures {
   int64_t fieldChecks = 0, fieldChecksSkipped = 0;  // skipped: the field already showed a fault
   int64_t bigCaptures = 0;  // captures that took the field from below 90 % to 100 % or more
   int64_t virtualMicros = 0;
+  int64_t bestLevel = 0;  // the highest level a run reached
 };
 extern Figures gFigures;
 

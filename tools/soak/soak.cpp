@@ -10,6 +10,7 @@
 //
 // Each program run is recorded (docs/replay.md); the recording of a run with a fault is kept, so that
 //   zelmor_soak --replay FILE     checks it again, and   zelmor --headless --replay FILE   plays it.
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -28,6 +29,7 @@
 #include "platform/pc/console.h"
 #include "platform/pc/machine.h"
 #include "random_player.h"
+#include "screen_bot.h"
 #include "report.h"
 #include "run_state.h"
 #include "shell/game_state.h"
@@ -48,6 +50,8 @@ struct Options {
   std::string replay;         // --replay FILE: check a recorded run instead
   bool quiet = false;
   bool cover = false;  // --cover: what each run shows, and its recording kept as cover-N.replay
+  bool bot = false;    // --bot: the screen player plays, at speeds 5, 10, 20 and 30 in turn
+  int expectLevel = 0; // --expect-level N: fail unless some run reached level N
 };
 
 ProgramHooks GameHooks() {
@@ -88,17 +92,27 @@ bool RunOne(const Options& options, int index, std::mt19937_64& seeds) {
   const auto gameSeed = static_cast<uint32_t>(seeds());
   StartPlayer(playerSeed);
   SetRandomSeed(gameSeed, true);
+  bot::ScreenBot screenBot;
+  if (options.bot) {
+    static constexpr int kSpeeds[] = {5, 10, 20, 30};
+    bot::BotSettings settings;
+    settings.speed = kSpeeds[(index - 1) % 4];
+    screenBot.Start(settings);
+  }
   const std::filesystem::path recording = "soak-run.replay";
   std::string error;
   if (!StartRecording(recording.string(), error)) {
     std::fprintf(stderr, "zelmor_soak: %s\n", error.c_str());
     return false;
   }
-  SoakBackend backend(options.minutes * 60 * 1000000);
+  SoakBackend randomBackend(options.minutes * 60 * 1000000);
+  bot::BotBackend botBackend(screenBot, options.minutes * 60 * 1000000);
+  Backend& backend = options.bot ? static_cast<Backend&>(botBackend) : randomBackend;
   InstallBackend(&backend);
   const ProgramEnd end = RunProgram(GameHooks());
   gFigures.virtualMicros += backend.NowMicros();
   InstallBackend(nullptr);
+  gFigures.bestLevel = std::max<int64_t>(gFigures.bestLevel, gRun.level);
   JudgeEnd(end);
   if (!FinishJournal(end, error)) std::fprintf(stderr, "zelmor_soak: %s\n", error.c_str());
   ++gFigures.runs;
@@ -178,6 +192,10 @@ bool ParseOptions(int argc, char** argv, Options& options) {
     } else if (arg == "--dump" && value != nullptr) {
       gDumpDir = std::filesystem::absolute(value).string();
       ++i;
+    } else if (arg == "--bot") {
+      options.bot = true;
+    } else if (arg == "--expect-level" && number(1, 10, v)) {
+      options.expectLevel = static_cast<int>(v);
     } else if (arg == "--cover") {
       options.cover = true;
     } else if (arg == "--quiet") {
@@ -185,6 +203,7 @@ bool ParseOptions(int argc, char** argv, Options& options) {
     } else {
       std::fprintf(stderr,
                    "usage: zelmor_soak [--runs N] [--seed S] [--minutes M] [--keep DIR] [--cover] [--quiet]\n"
+                   "                   [--bot [--expect-level L]]\n"
                    "       zelmor_soak --replay FILE [--dump DIR] [--cover]\n"
                    "Plays N random program runs (default 20) headless, each at most M virtual minutes (default 20),\n"
                    "and checks the game after every capture and life loss. The runs play in a scratch folder\n"
@@ -192,7 +211,9 @@ bool ParseOptions(int argc, char** argv, Options& options) {
                    "(default: the current directory). --replay checks a kept run again; --dump writes the headless\n"
                    "dumps of the moment of its first fault. --cover lists what each run showed (the kinds of capture,\n"
                    "life loss and menu answer, the high-score file saved) and keeps every recording in DIR; with\n"
-                   "--replay, what the recorded run showed. Exit status 1 when a fault was found.\n");
+                   "--replay, what the recorded run showed. --bot: the screen player (tools/bot) plays each run instead,\n"
+                   "one whole game at speed 5, 10, 20 or 30 in turn; with --expect-level the soak fails unless a run\n"
+                   "reached level L. Exit status 1 when a fault was found.\n");
       return false;
     }
   }
@@ -255,6 +276,11 @@ int Main(int argc, char** argv) {
   if (!ran) return 2;
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   PrintFigures(seconds);
+  if (options.expectLevel > 0 && gFigures.bestLevel < options.expectLevel) {
+    std::fprintf(stderr, "zelmor_soak: no run reached level %d (the best reached level %lld)\n", options.expectLevel,
+                 static_cast<long long>(gFigures.bestLevel));
+    return 1;
+  }
   return gFigures.faults == 0 ? 0 : 1;
 }
 
