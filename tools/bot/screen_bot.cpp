@@ -105,6 +105,9 @@ struct ScreenBot::Impl {
   std::vector<int> redSum, blueSum;  // prefix sums over the map
   uint64_t mapHash = 0, candidatesHash = 1;
   bool mapStale = true;
+  std::vector<uint8_t> lastLook = std::vector<uint8_t>(kScreenWidth * kScreenHeight);  // the last frame planned on
+  double lastReach = -1;
+  std::vector<uint8_t> openPixel = std::vector<uint8_t>(kScreenWidth * kScreenHeight);  // nearest cell open
   std::vector<int> dist;  // steps from `distFrom` over the claimed field (-1: no way)
   Cell distFrom{-1, -1};
   uint64_t distHash = 0;
@@ -239,6 +242,12 @@ struct ScreenBot::Impl {
       }
     }
     mapHash = h;
+    for (int y = 30; y <= 321; ++y) {
+      const int gy = std::min((y - 21 + 1) / 3, kGY - 1);
+      for (int x = 40; x <= 600; ++x) {
+        openPixel[y * kScreenWidth + x] = map[gy][std::min((x - 24 + 2) / 4, kGX - 1)] == kRed;
+      }
+    }
     openX1 = openY1 = std::numeric_limits<int>::max();
     openX2 = openY2 = std::numeric_limits<int>::min();
     for (int gy = 0; gy < kGY; ++gy) {
@@ -299,38 +308,51 @@ struct ScreenBot::Impl {
   void FindCuts() {
     candidates.clear();
     constexpr int kMaxDepth = 34, kMaxWidth = 80;
+    // How many cells from each cell on, in each direction, are red (or blue), the cell itself included.
+    std::vector<int> redRun(4 * kGX * kGY), blueRun(4 * kGX * kGY);
+    for (int d = 0; d < 4; ++d) {
+      const int x0 = kDX[d] > 0 ? kGX - 1 : 0, xStep = kDX[d] > 0 ? -1 : 1;
+      const int y0 = kDY[d] > 0 ? kGY - 1 : 0, yStep = kDY[d] > 0 ? -1 : 1;
+      for (int gy = y0; gy >= 0 && gy < kGY; gy += yStep) {
+        for (int gx = x0; gx >= 0 && gx < kGX; gx += xStep) {
+          const int nx = gx + kDX[d], ny = gy + kDY[d];
+          const int i = (d * kGY + gy) * kGX + gx, next = (d * kGY + ny) * kGX + nx;
+          const bool inside = OnGrid(nx, ny);
+          redRun[i] = map[gy][gx] == kRed ? 1 + (inside ? redRun[next] : 0) : 0;
+          blueRun[i] = map[gy][gx] == kBlue ? 1 + (inside ? blueRun[next] : 0) : 0;
+        }
+      }
+    }
+    const auto run = [&](const std::vector<int>& runs, Cell c, int d) {
+      return OnGrid(c.gx, c.gy) ? runs[(d * kGY + c.gy) * kGX + c.gx] : 0;
+    };
     for (int gy = 0; gy < kGY; ++gy) {
       for (int gx = 0; gx < kGX; ++gx) {
         if (map[gy][gx] != kBlue) continue;
         const Cell s{gx, gy};
         for (int din = 0; din < 4; ++din) {
-          if (!Red(gx + kDX[din], gy + kDY[din]) || !Red(gx + 2 * kDX[din], gy + 2 * kDY[din])) continue;
+          const int inward = run(redRun, Go(s, din, 1), din);
+          if (inward < 2) continue;
           for (int dal : {din < 2 ? 2 : 0, din < 2 ? 3 : 1}) {
+            // The widest rectangle of open field beside the first leg, row by row as the leg goes deeper.
+            int widestRed = kMaxWidth;
+            for (int i = 1; i <= 2; ++i) widestRed = std::min(widestRed, run(redRun, Go(s, din, i), dal) - 1);
+            const int widestBase = std::min(kMaxWidth, run(blueRun, s, dal) - 1);
             for (int depth = 3; depth <= kMaxDepth; depth += 2) {
+              if (inward < depth + 1) break;
+              for (int i = depth; i <= depth + 1; ++i) {
+                widestRed = std::min(widestRed, run(redRun, Go(s, din, i), dal) - 1);
+              }
               const Cell corner = Go(s, din, depth);
-              if (!AllRed(Go(s, din, 1), Go(s, din, depth + 1))) break;
-              // U: the widest, and narrower ones. Both tests hold up to some width and no further.
-              const auto widest = [&](auto holds) {
-                int lo = 0, hi = kMaxWidth;
-                while (lo < hi) {
-                  const int mid = (lo + hi + 1) / 2;
-                  holds(mid) ? lo = mid : hi = mid - 1;
-                }
-                return lo;
-              };
-              const int widestRed = widest([&](int w) {
-                return AllRed(Go(s, din, 1), Go(Go(corner, dal, w), din, 1));
-              });
-              const int widestBase = widest([&](int w) { return AllBlue(s, Go(s, dal, w)); });
+              // U: the widest, and narrower ones.
               const int widestU = std::min(widestRed, widestBase);
               for (int w : {widestU, widestU / 2, widestU / 4}) {
-                if (w < 3 || !AllBlue(s, Go(s, dal, w))) continue;
+                if (w < 3) continue;
                 Cut cut{s, din, dal, depth, w, true, depth * (w + 1)};
                 AddCut(cut);
               }
               // L: the second leg runs on to the border, which closes the rectangle on its far side.
-              int w = 1;
-              while (Red(corner.gx + kDX[dal] * w, corner.gy + kDY[dal] * w) && w <= kMaxWidth) ++w;
+              const int w = 1 + run(redRun, Go(corner, dal, 1), dal);
               const Cell end = Go(corner, dal, w);
               if (w >= 3 && w <= kMaxWidth && OnGrid(end.gx, end.gy) && map[end.gy][end.gx] == kBlue &&
                   AllRed(Go(s, din, 1), Go(Go(corner, din, 1), dal, w - 1)) &&
@@ -347,16 +369,16 @@ struct ScreenBot::Impl {
 
   // The bouncing line as the screen shows it: every pixel of the open field that is not red.
   bool FindLine(int& x1, int& y1, int& x2, int& y2) const {
+    // A pixel belongs to the open field when its nearest grid cell is open.
     x1 = y1 = std::numeric_limits<int>::max();
     x2 = y2 = std::numeric_limits<int>::min();
     const uint8_t* fb = TheMachine().framebuffer;
     for (int y = std::max(30, openY1); y <= std::min(321, openY2); ++y) {
-      const int gy = std::min((y - 21 + 1) / 3, kGY - 1);
+      const uint8_t* row = fb + y * kScreenWidth;
+      const uint8_t* open = openPixel.data() + y * kScreenWidth;
       for (int x = std::max(40, openX1); x <= std::min(600, openX2); ++x) {
-        const uint8_t c = fb[y * kScreenWidth + x];
-        if (c == kRed || c == kBlue) continue;
-        const int gx = std::min((x - 24 + 2) / 4, kGX - 1);
-        if (map[gy][gx] != kRed) continue;
+        const uint8_t c = row[x];
+        if (c == kRed || c == kBlue || !open[x]) continue;
         x1 = std::min(x1, x);
         x2 = std::max(x2, x);
         y1 = std::min(y1, y);
@@ -632,6 +654,14 @@ struct ScreenBot::Impl {
     }
   }
 
+  // Nothing is safe now: ask less of the line's distance the longer it stays near.
+  void Wait(int64_t now) {
+    if (now - waitingSince > 1'000'000) {
+      reach = std::max(0.4, reach * 0.8);
+      waitingSince = now;
+    }
+  }
+
   void PlanNext(int64_t now) {
     // The field changes only by the bot's own cuts: it is read once at every stop.
     if (mapStale) {
@@ -657,6 +687,13 @@ struct ScreenBot::Impl {
       candidatesHash = mapHash;
     }
     if (candidates.empty()) return;
+    // A frame like the last one that found nothing safe finds nothing safe again.
+    const uint8_t* fb = TheMachine().framebuffer;
+    if (std::equal(fb, fb + kScreenWidth * kScreenHeight, lastLook.begin()) && lastReach == reach) {
+      return Wait(now);
+    }
+    std::copy(fb, fb + kScreenWidth * kScreenHeight, lastLook.begin());
+    lastReach = reach;
     int lx1, ly1, lx2, ly2;
     const bool line = FindLine(lx1, ly1, lx2, ly2);
     // How far the marker has to go to each cell, over the claimed field (once per stop).
@@ -684,15 +721,9 @@ struct ScreenBot::Impl {
         best = &cut;
       }
     }
-    if (best == nullptr) {
-      // Nothing is safe now: ask less of the line's distance the longer it stays near.
-      if (now - waitingSince > 1'000'000) {
-        reach = std::max(0.4, reach * 0.8);
-        waitingSince = now;
-      }
-      return;
-    }
+    if (best == nullptr) return Wait(now);
     reach = 2.0;
+    lastReach = -1;
     if (!PlanTrip(now, *best)) {
       // No way there and back: leave the cut out from now on.
       const Cut cut = *best;
