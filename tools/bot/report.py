@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """The screen player's report: plays GAMES games at each speed with zelmor_bot (every game recorded and
 replayed to check that it ends in the same state), then writes docs/bot-report.md (the tables) and the
 plots docs/bot-reach.png and docs/bot-levels.png. Needs python3-matplotlib (Debian).
@@ -19,14 +19,19 @@ SPEEDS = (30, 20, 10, 5)
 LEVELS = range(1, 11)
 
 
-def play(bot, speed, games, jobs, out):
+def play(bot, speed, games, jobs, out, again):
     folder = os.path.join(out, str(speed))
     os.makedirs(folder, exist_ok=True)
     lines = os.path.join(out, f"{speed}.jsonl")
-    start = time.monotonic()
-    subprocess.run([bot, "--speed", str(speed), "--seeds", f"1-{games}", "--jobs", str(jobs), "--record", folder,
-                    "--verify", "--out", lines], check=True)
-    seconds = time.monotonic() - start
+    took = os.path.join(out, f"{speed}.seconds")
+    if not again:
+        start = time.monotonic()
+        subprocess.run([bot, "--speed", str(speed), "--seeds", f"1-{games}", "--jobs", str(jobs), "--record", folder,
+                        "--verify", "--out", lines], check=True)
+        with open(took, "w") as f:
+            f.write(f"{time.monotonic() - start:.1f}\n")
+    with open(took) as f:
+        seconds = float(f.read())
     with open(lines) as f:
         return [json.loads(line) for line in f], seconds
 
@@ -113,14 +118,14 @@ def main():
     parser.add_argument("--jobs", type=int, default=os.cpu_count())
     parser.add_argument("--games-dir", default="build/bot-games")
     parser.add_argument("--docs", default="docs")
+    parser.add_argument("--again", action="store_true", help="the page and plots again from the games played before")
     args = parser.parse_args()
     results = {}
-    total = time.monotonic()
     for speed in SPEEDS:
-        games, seconds = play(args.bot, speed, args.games, args.jobs, args.games_dir)
+        games, seconds = play(args.bot, speed, args.games, args.jobs, args.games_dir, args.again)
         results[speed] = (games, figures(games), seconds)
         print(f"speed {speed}: {len(games)} games in {seconds:.0f} s", file=sys.stderr)
-    total = time.monotonic() - total
+    total = sum(seconds for _, _, seconds in results.values())
     best = max(((g["level"], sum(1 for lv in g["levels"] if lv["cleared"]), -g["seconds"], s, g["seed"])
                 for s, (games, _, _) in results.items() for g in games))
     summary = ["| speed | games | clear level 1 | reach level 5 | reach level 10 | complete the game | replay the same |",
@@ -139,6 +144,8 @@ def main():
             "was recorded and replayed; \"replay the same\" counts the games whose replay ended in the same state",
             "(game state, framebuffer and text screen). A cut is a trip onto the red field that ends in a capture or a life",
             "lost; the means are over the games that cleared the level; lives left are counted before the bonus life.",
+            "A game ended by \"time-limit\" is one where the bot found no cut it could reach, or lost sight of the",
+            "marker for good, until its 60 virtual minutes were up.",
             f"The best game was seed {best[4]} at speed {best[3]} (level {best[0]}).", "",
             "![games reaching each level, cuts that survive](bot-reach.png)", "",
             "![cuts, game time and lives per level](bot-levels.png)", "",
