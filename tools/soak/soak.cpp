@@ -151,6 +151,7 @@ bool CheckReplay(const std::string& path, bool cover) {
     return false;
   }
   gRun.breakSent = true;  // a recorded Ctrl-Break is the player's
+  gFigures.bestLevel = std::max<int64_t>(gFigures.bestLevel, gRun.level);
   JudgeEnd(end);
   ++gFigures.runs;
   if (!FinishJournal(end, error)) {
