@@ -885,8 +885,12 @@ def phone(run):
     check(tap_until("zelmor.state().mode === 'graphics' || zelmor.state().game.LastKey === 32"),
           "phone: a tap on the title is its Space")
     check(wait_for_text(browser, texts["sign_in"]), "phone: the sign-in form, as headless")
+    check(browser.wait_for("document.getElementById('note').textContent === 'tap to type'", DEADLINE),
+          "phone: the bar says \"tap to type\" until the player taps")
     check(tap_until("document.activeElement === document.getElementById('typing')"),
           "phone: a tap on the form puts the focus on the text field (the phone's keyboard)")
+    check(browser.evaluate("document.getElementById('note').textContent") == "",
+          "phone: and says it no more once the player has tapped")
     # The speed is mistyped and put right with the keyboard's Backspace.
     for step in ("ann", "Enter", "1O", "Backspace", "0", "Enter", "y", "Enter"):
         if step in ("Enter", "Backspace"):
@@ -910,22 +914,48 @@ def phone(run):
     def tap():
         browser.tap(x, y)
 
-    play = Play(browser, shots, steer=swipe, any_key=tap)
+    def pass_panel():
+        """Taps until the next level has begun: a tap is the panel's key once it looks at the keyboard."""
+        deadline = time.monotonic() + DEADLINE
+        while time.monotonic() < deadline:
+            tap()
+            if wait_state(browser, lambda s: s["game"]["playerY"] == Play.BOTTOM and s["game"]["playerX"] == 320 and
+                          s["game"]["trailCount"] == 0 and s["game"]["PercentCleared"] == 0, 1):
+                return
+
+    play = Play(browser, shots, steer=swipe, any_key=pass_panel)
+    keys = rect(browser, "#keys")
+
+    # A tap in play stops a running marker, as any key does on the desktop.
+    def marker_x():
+        return play.game()["playerX"]
+    swipe("Left")
+    moving = wait_state(browser, lambda s: s["game"]["playerX"] < 320)
+    tap()
+    stopped = wait_settled(marker_x)
+    check(moving is not None and 24 < stopped < 320,
+          f"phone: a tap in play stops the running marker (at x {stopped}, the band's end at 24)")
+    # A swipe on the free screen below the buttons steers.
+    below = (keys[3] + 915) / 2
+    before = play.game()["playerX"]
+    browser.swipe(206 - 40, below, 80, 0)
+    check(wait_state(browser, lambda s: s["game"]["playerX"] > before) is not None,
+          "phone: a swipe below the buttons steers the marker")
+    tap()
+    wait_settled(marker_x)
+    # A thumb that starts on Esc and slides up onto the picture steers (up); it does not press Esc.
+    escape = centre(rect(browser, "#keys button[data-key=Escape]"))
+    browser.touch([escape, (escape[0], escape[1] - 50), (escape[0], escape[1] - 100)])
+    check(not wait_for_menu(browser, menu_frame, timeout=3) and page_state(browser)["end"] == "running",
+          "phone: a touch that starts on Esc and slides onto the picture leaves the game running")
+
     for _ in range(20):  # the line may stand in the way for a while
         if play.captures or play.lives_lost >= 3 or play.cut("p3"):
             break
     check(play.captures >= 1, f"phone: swipes steer the marker across the field, and it captures "
                               f"({play.captures} cuts)")
-    before = play.game()
-    tap()
-    # Nothing may come of the tap: the game is looked at after the page has run a few frames more.
-    browser.evaluate("new Promise(ok => { let n = 0; const f = () => ++n < 10 ? requestAnimationFrame(f) : ok(1); "
-                     "requestAnimationFrame(f); })")
-    after = play.game()
-    check(after["LastKey"] == before["LastKey"] and after["nextProbeStep"] == before["nextProbeStep"],
-          "phone: a short tap in play gives the game no key")
 
-    escape, n = (centre(rect(browser, f"#keys button[data-key={key}]")) for key in ("Escape", "n"))
+    n = centre(rect(browser, "#keys button[data-key=n]"))
     browser.tap(*escape)
     check(wait_for_menu(browser, menu_frame), "phone: the Esc button opens the end-of-game menu")
     shots.take("p4-end-menu")

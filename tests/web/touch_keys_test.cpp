@@ -15,28 +15,28 @@ void PollEvery(TouchKeys& touch, int64_t& now, int64_t gap, int count) {
   for (int i = 0; i < count; ++i) touch.Polled(now += gap);
 }
 
-TEST(TouchKeys, ATapIsTheKeyOfAScreenThatWaitsForOne) {
+TEST(TouchKeys, ATapIsAKeyWhereverTheProgramLooksAtTheKeyboard) {
   TouchKeys touch;
   int64_t now = 0;
   // The title waits in ReadKey; a text screen does nothing but look at the keyboard.
   touch.Waiting(false);
-  EXPECT_EQ(touch.Tap(Text, false), TapMeaning::Key);
+  EXPECT_EQ(touch.Tap(Text, false, now), TapMeaning::Key);
   touch.WaitingDone();
-  EXPECT_EQ(touch.Tap(Text, true), TapMeaning::Key);
+  EXPECT_EQ(touch.Tap(Text, true, now), TapMeaning::Key);
   // A text screen still being revealed (waits between its looks) gets nothing.
-  EXPECT_EQ(touch.Tap(Text, false), TapMeaning::Nothing);
+  EXPECT_EQ(touch.Tap(Text, false, now), TapMeaning::Nothing);
 
-  // Play looks at the keyboard every tick; a panel that blinks its prompt five times a second.
-  PollEvery(touch, now, 10000, 20);
-  EXPECT_EQ(touch.Tap(Graphics, false), TapMeaning::Nothing);
-  PollEvery(touch, now, 200000, 2);
-  EXPECT_EQ(touch.Tap(Graphics, false), TapMeaning::Key);
-  // The key goes back to play: one tick later a tap is nothing again. Two looks in one idle wait are one.
-  PollEvery(touch, now, 99000, 1);
-  EXPECT_EQ(touch.Tap(Graphics, false), TapMeaning::Nothing);
-  PollEvery(touch, now, 200000, 1);
-  PollEvery(touch, now, 1000, 1);
-  EXPECT_EQ(touch.Tap(Graphics, false), TapMeaning::Key);
+  // Graphics before any look (the calibration): nothing.
+  EXPECT_EQ(touch.Tap(Graphics, false, now += 3000000), TapMeaning::Nothing);
+  // Whatever the pace of the looks: play's every tick (the key stops the marker), a panel's blink every
+  // 200 ms or every 100 ms, a slow machine's look half a second ago.
+  for (const int64_t gap : {10000, 100000, 200000, 500000}) {
+    PollEvery(touch, now, gap, 5);
+    EXPECT_EQ(touch.Tap(Graphics, false, now + gap / 2), TapMeaning::Key) << gap;
+    EXPECT_EQ(touch.Tap(Graphics, false, now + gap), TapMeaning::Key) << gap;
+  }
+  // No look for longer (a fanfare, the calibration's waits): nothing.
+  EXPECT_EQ(touch.Tap(Graphics, false, now + TouchKeys::kRecentPollMicros + 1), TapMeaning::Nothing);
 }
 
 TEST(TouchKeys, ReadingALineWantsThePhonesKeyboardUntilASingleKeyOrGraphics) {
@@ -45,7 +45,7 @@ TEST(TouchKeys, ReadingALineWantsThePhonesKeyboardUntilASingleKeyOrGraphics) {
   touch.WaitingDone();
   // Between two questions of the form (a message shown, no line read) it is still typing.
   EXPECT_TRUE(touch.Typing());
-  EXPECT_EQ(touch.Tap(Text, true), TapMeaning::Typing);
+  EXPECT_EQ(touch.Tap(Text, true, 0), TapMeaning::Typing);
   touch.Shown(Text);
   EXPECT_TRUE(touch.Typing());
   touch.Shown(Graphics);
@@ -54,7 +54,7 @@ TEST(TouchKeys, ReadingALineWantsThePhonesKeyboardUntilASingleKeyOrGraphics) {
   touch.Waiting(true);
   touch.Waiting(false);  // ReadKey outside a line
   EXPECT_FALSE(touch.Typing());
-  EXPECT_EQ(touch.Tap(Text, false), TapMeaning::Key);
+  EXPECT_EQ(touch.Tap(Text, false, 0), TapMeaning::Key);
 }
 
 TEST(TouchKeys, ASwipeIsTheCursorKeyOfItsDirection) {

@@ -4,12 +4,7 @@
 
 namespace zelmor {
 
-void TouchKeys::Polled(int64_t gameMicros) {
-  // Two looks within one wait (an idle KeyPressed looks before and after its short wait) are one.
-  if (lastPoll_ >= 0 && gameMicros - lastPoll_ <= 2000) return;
-  if (lastPoll_ >= 0) pollGap_ = gameMicros - lastPoll_;
-  lastPoll_ = gameMicros;
-}
+void TouchKeys::Polled(int64_t gameMicros) { lastPoll_ = gameMicros; }
 
 void TouchKeys::Waiting(bool inLine) {
   waiting_ = true;
@@ -20,10 +15,12 @@ void TouchKeys::Shown(DisplayMode mode) {
   if (mode != DisplayMode::Text) typing_ = false;
 }
 
-TapMeaning TouchKeys::Tap(DisplayMode mode, bool idlePolling) const {
+TapMeaning TouchKeys::Tap(DisplayMode mode, bool idlePolling, int64_t gameMicros) const {
   if (typing_) return TapMeaning::Typing;
-  const bool prompt = mode == DisplayMode::Text ? idlePolling : pollGap_ >= kPromptPollMicros;
-  return waiting_ || prompt ? TapMeaning::Key : TapMeaning::Nothing;
+  const bool looking = mode == DisplayMode::Text
+                           ? idlePolling
+                           : lastPoll_ >= 0 && gameMicros - lastPoll_ <= kRecentPollMicros;
+  return waiting_ || looking ? TapMeaning::Key : TapMeaning::Nothing;
 }
 
 Keystroke TouchKeys::SwipeKey(SwipeDirection direction) {

@@ -1,11 +1,12 @@
-// A touch screen as the PC's keyboard. A swipe on the picture is the cursor key of its direction. A tap
-// is the key the screen waits for where there is one obvious key: the program waits for a key (ReadKey),
-// or does nothing but look at the keyboard (a text screen's "Press any key"), or looks at it only a few
-// times a second (a panel that blinks its prompt). In play the keyboard is looked at every tick, and a
-// key would stop the marker, so a tap there is nothing; so it is while a screen is still being drawn.
-// Where the program reads a line, a tap asks for the phone's own keyboard instead; that lasts from the
-// first line read until the program waits for a single key or leaves the text mode, so the pauses
-// between two questions of a form count too.
+// A touch screen as the PC's keyboard. A swipe is the cursor key of its direction. A tap is a key (Space)
+// wherever the program looks at the keyboard: it waits for a key (ReadKey), or does nothing but look at
+// it (a text screen's "Press any key"), or, in graphics, has looked at it lately, whatever the pace of
+// its looks: every tick in play, where the key stops the marker as any key does on the desktop, or every
+// blink of a panel's "Press any key". While a text screen is still being revealed, or the graphics run
+// without a look at the keyboard (the calibration, a fanfare), a tap is nothing: it would wait in the
+// keyboard for a later question. Where the program reads a line, a tap asks for the phone's own keyboard
+// instead; that lasts from the first line read until the program waits for a single key or leaves the
+// text mode, so the pauses between two questions of a form count too.
 #pragma once
 
 #include <cstdint>
@@ -24,8 +25,9 @@ enum class SwipeDirection { Up, Down, Left, Right };
 
 class TouchKeys {
  public:
-  // Looks at the keyboard this far apart (on the game's clock) are a prompt's, not play's ticks.
-  static constexpr int64_t kPromptPollMicros = 150000;
+  // In graphics a look at the keyboard this recent (on the game's clock) makes a tap a key: twice the
+  // slowest blink that looks once a cycle (hidden 100 ms, shown 100 ms), with room for a slow machine.
+  static constexpr int64_t kRecentPollMicros = 600000;
 
   // The program looked at the keyboard (KeyPressed, ReadKey) at `gameMicros`.
   void Polled(int64_t gameMicros);
@@ -36,15 +38,14 @@ class TouchKeys {
   void Shown(DisplayMode mode);
 
   bool Typing() const { return typing_; }
-  // `idlePolling`: the program's last looks at the keyboard had no wait between them.
-  TapMeaning Tap(DisplayMode mode, bool idlePolling) const;
+  // `idlePolling`: the program's last looks at the keyboard had no wait between them; `gameMicros`: now.
+  TapMeaning Tap(DisplayMode mode, bool idlePolling, int64_t gameMicros) const;
 
   static Keystroke SpaceKey() { return Keystroke{' ', 0}; }
   static Keystroke SwipeKey(SwipeDirection direction);
 
  private:
   int64_t lastPoll_ = -1;
-  int64_t pollGap_ = 0;
   bool waiting_ = false;
   bool typing_ = false;
 };

@@ -246,7 +246,7 @@ bool PageBackend::Type(std::string_view key) {
 
 TapMeaning PageBackend::Tap() {
   const Machine& m = TheMachine();
-  const TapMeaning meaning = touch_.Tap(m.mode, !m.delaySinceIdle);
+  const TapMeaning meaning = touch_.Tap(m.mode, !m.delaySinceIdle, clock_.Now());
   if (meaning == TapMeaning::Key) arriving_.Add(TouchKeys::SpaceKey());
   return meaning;
 }

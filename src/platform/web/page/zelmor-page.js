@@ -111,6 +111,9 @@
     typing(on) {
       page.typingWanted = on;
       clearTyping();
+      // A phone may not raise its keyboard for a field focused without the player's tap: until the player
+      // has tapped, the bar says to.
+      note.textContent = on && touchSeen ? 'tap to type' : '';
       if (on && touchSeen) {
         typing.focus({ preventScroll: true });
       } else if (!on && document.activeElement === typing) {
@@ -360,30 +363,62 @@
     layout();
   }
 
-  view.addEventListener('touchstart', (event) => {
+  // A touch anywhere on the page but the fullscreen button: one that moves further than SWIPE_PIXELS is a
+  // swipe, whose cursor key goes as soon as it is clearly one, not when the finger lifts (also one that
+  // starts on a button: a thumb that slides off the row steers, it presses nothing); one that does not is
+  // a tap, on a button that button's key, elsewhere the screen's.
+  function swipeOf(from, touch) {
+    const dx = touch.clientX - from.x, dy = touch.clientY - from.y;
+    if (Math.max(Math.abs(dx), Math.abs(dy)) < SWIPE_PIXELS) return -1;
+    return Math.abs(dy) >= Math.abs(dx) ? (dy < 0 ? 0 : 1) : (dx < 0 ? 2 : 3);
+  }
+
+  stage.addEventListener('touchstart', (event) => {
     noteTouch();
-    event.preventDefault();
+    if (event.target === fullscreenButton) return;  // its click
+    event.preventDefault();  // no click after it, and the text field keeps the focus
     if (event.touches.length !== 1) {
       touchFrom = null;
       return;
     }
-    touchFrom = { x: event.touches[0].clientX, y: event.touches[0].clientY };
+    const touch = event.touches[0];
+    touchFrom = { x: touch.clientX, y: touch.clientY, button: event.target.closest('#keys button'), swiped: false };
   }, { passive: false });
 
-  view.addEventListener('touchend', (event) => {
-    event.preventDefault();
+  stage.addEventListener('touchmove', (event) => {
+    const from = touchFrom;
+    if (!from || from.swiped || event.touches.length !== 1) return;
+    const direction = swipeOf(from, event.touches[0]);
+    if (direction < 0) return;
+    from.swiped = true;
+    if (restart || !running) return;
+    Module._zelmor_page_swipe(direction);
+    keyGiven();
+  }, { passive: true });
+
+  stage.addEventListener('touchend', (event) => {
     const from = touchFrom;
     touchFrom = null;
     if (!from || event.changedTouches.length !== 1) return;
+    event.preventDefault();
+    if (from.swiped) return;
+    const direction = swipeOf(from, event.changedTouches[0]);
+    if (direction >= 0) {
+      // Moved so fast that no move came before the lift.
+      if (!restart && running) {
+        Module._zelmor_page_swipe(direction);
+        keyGiven();
+      }
+      return;
+    }
     if (restart) {
       restart();
       return;
     }
     if (!running) return;
-    const dx = event.changedTouches[0].clientX - from.x, dy = event.changedTouches[0].clientY - from.y;
-    if (Math.max(Math.abs(dx), Math.abs(dy)) >= SWIPE_PIXELS) {
-      Module._zelmor_page_swipe(Math.abs(dy) >= Math.abs(dx) ? (dy < 0 ? 0 : 1) : (dx < 0 ? 2 : 3));
-      keyGiven();
+    if (from.button) {
+      clearTyping();
+      giveKey(from.button.dataset.key);
       return;
     }
     const meaning = Module._zelmor_page_tap();
@@ -393,10 +428,11 @@
     if (meaning === 2) {
       typing.blur();
       typing.focus({ preventScroll: true });
+      note.textContent = '';
     }
   }, { passive: false });
 
-  view.addEventListener('touchcancel', () => { touchFrom = null; });
+  stage.addEventListener('touchcancel', () => { touchFrom = null; });
   view.addEventListener('click', () => { if (restart) restart(); });
   note.addEventListener('click', () => { if (restart) restart(); });
   card.addEventListener('touchstart', noteTouch, { passive: true });
@@ -422,19 +458,17 @@
     typed = now;
   });
 
+  // The buttons by mouse (a touch is the stage's, above).
   for (const button of document.querySelectorAll('#keys button')) {
-    const press = (event) => {
-      event.preventDefault();  // a touch gives no click after it, and the text field keeps the focus
+    button.addEventListener('click', (event) => {
+      event.preventDefault();
       if (restart) {
         restart();
         return;
       }
       clearTyping();
       giveKey(button.dataset.key);
-    };
-    button.addEventListener('touchstart', noteTouch, { passive: true });
-    button.addEventListener('touchend', press, { passive: false });
-    button.addEventListener('click', press);
+    });
   }
 
   document.addEventListener('visibilitychange', () => {
