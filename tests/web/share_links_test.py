@@ -13,19 +13,17 @@ its line, runs nothing and leaves the viewer's stored table as it was. Every wai
 waits for.
 """
 import base64
-import functools
 import hashlib
-import http.server
 import json
 import os
 import subprocess
 import sys
 import tempfile
-import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from browser import Browser  # noqa: E402
+from page_test import READ_BYTES, STORED_FILE, serve  # noqa: E402  (the page served as tools/web serves it)
 
 failures = []
 
@@ -36,46 +34,12 @@ def check(condition, what):
         failures.append(what)
 
 
-class QuietHandler(http.server.SimpleHTTPRequestHandler):
-    extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map, ".wasm": "application/wasm",
-                      ".js": "text/javascript", ".webmanifest": "application/manifest+json"}
-
-    def log_message(self, format, *args):
-        pass
-
-
-def serve(site):
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(QuietHandler, directory=site))
-    threading.Thread(target=server.serve_forever, daemon=True).start()
-    return server, f"http://127.0.0.1:{server.server_address[1]}/"
-
-
-READ_BYTES = """(bytes => { let s = ''; for (let i = 0; i < bytes.length; i += 8192)
-                 s += String.fromCharCode.apply(null, bytes.subarray(i, i + 8192)); return btoa(s); })"""
-
 # The page's end as a headless dump shows it: the state, the graphics page and the text screen.
 END = f"""({{ state: zelmor.state(), frame: {READ_BYTES}(zelmor.framebuffer()),
              text: {READ_BYTES}(zelmor.textbuffer()) }})"""
 
 # What a replay must end on as the recorded run did (the state's clock and frame counts follow the pace).
 SAME = ("mode", "cursor", "textAttr", "speakerHz", "game", "timer")
-
-# The stored high-score file of the page's folder (IndexedDB "/zelmor"), base64, or null.
-STORED_TABLE = """new Promise((resolve, reject) => {
-  const open = indexedDB.open('/zelmor');
-  open.onerror = () => reject(open.error);
-  open.onsuccess = () => {
-    const db = open.result;
-    if (!db.objectStoreNames.contains('FILE_DATA')) { db.close(); resolve(null); return; }
-    const get = db.transaction(['FILE_DATA'], 'readonly').objectStore('FILE_DATA').get('/zelmor/zelmrec.dta');
-    get.onsuccess = () => {
-      db.close();
-      const bytes = get.result && get.result.contents;
-      resolve(bytes ? btoa(String.fromCharCode.apply(null, new Uint8Array(bytes))) : null);
-    };
-    get.onerror = () => { db.close(); reject(get.error); };
-  };
-})"""
 
 
 def page_end(browser):
@@ -177,7 +141,7 @@ def play_and_share(browser, url, work):
           menu_recording.splitlines()[-1].startswith("end window-closed 0 ") and
           recording.startswith(menu_recording[:menu_recording.rindex("end ")]),
           "the page recorded the whole run, the menu's link a beginning of it as stopped there")
-    check(browser.wait_for(f"{STORED_TABLE}.then(table => table !== null && atob(table).startsWith('Ann'))", 30),
+    check(browser.wait_for(f"{STORED_FILE}.then(table => table !== null && atob(table).startsWith('Ann'))", 30),
           "Ann's score went into A's stored table")
 
     # The native program reads the page's links as the page wrote them, and replays them.
@@ -212,7 +176,7 @@ def watch_link(browser, url, link, end, work):
     start(browser, url)  # B's own table: the default one, made at the title
     browser.key("Escape")
     browser.wait_for("zelmor.page.exit !== undefined", 60)
-    table = browser.wait_for(STORED_TABLE, 30)
+    table = browser.wait_for(STORED_FILE, 30)
 
     start(browser, link)
     check(browser.evaluate("zelmor.page.shared === true && !document.getElementById('watching').hidden"),
@@ -251,7 +215,7 @@ def watch_link(browser, url, link, end, work):
     want_state, want_frame, want_text = end
     check(not differing(state, want_state), f"on the page's end state (differ: {differing(state, want_state)})")
     check(frame == want_frame and text == want_text, "on its graphics page and text screen")
-    check(browser.wait_for(STORED_TABLE, 30) == table, "the viewer's stored table is as it was, without Ann")
+    check(browser.wait_for(STORED_FILE, 30) == table, "the viewer's stored table is as it was, without Ann")
 
     status, state, frame, text = native_end(ZELMOR, link, work, "farewell-replay")
     check(status == 0 and not differing(state, want_state) and frame == want_frame and text == want_text,
@@ -294,7 +258,7 @@ def damaged_links(browser, url, link, table):
                                 timeout=60)
         check(native.returncode == 2 and says in native.stderr,
               f"and natively ({native.returncode}: {native.stderr.strip()})")
-    check(browser.wait_for(STORED_TABLE, 30) == table, "the viewer's table is as it was")
+    check(browser.wait_for(STORED_FILE, 30) == table, "the viewer's table is as it was")
 
 
 def regression_games(browser, url, games):
